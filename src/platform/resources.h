@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+// Data linked into the executable, found by resource type and numeric id. The build embeds each
+// resource with tarvik_embed_resource() (cmake/Resources.cmake), whose generated code registers it
+// before main() runs.
+namespace tarvik {
+
+void RegisterResource(std::string_view type, int id, const std::uint8_t* data, std::size_t size);
+
+// The resource's bytes, or nothing when the executable carries no such resource. The bytes live
+// as long as the process and must not be written.
+std::optional<std::span<const std::uint8_t>> FindResource(std::string_view type, int id);
+
+}  // namespace tarvik
