@@ -2,7 +2,6 @@
 //   skin_pictures <folder>
 #include <QDir>
 #include <QFileInfo>
-
 #include <cstdio>
 
 #include "skin_pictures.h"
@@ -15,8 +14,8 @@ int main(int argc, char** argv) {
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     for (const tarvik::SkinPicture& picture : tarvik::DrawSkinPictures()) {
         const QString path = folder.filePath(picture.entry);
-        // Saved as plain ARGB (or RGB when opaque), at the strongest compression, so the bytes do not
-        // depend on how the painter stored its pixels.
+        // Saved as plain ARGB (or RGB when opaque), at the strongest compression, so the bytes do
+        // not depend on how the painter stored its pixels.
         const QImage image = picture.image.hasAlphaChannel()
                                  ? picture.image.convertToFormat(QImage::Format_ARGB32)
                                  : picture.image.convertToFormat(QImage::Format_RGB32);

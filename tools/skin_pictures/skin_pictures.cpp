@@ -6,7 +6,6 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRadialGradient>
-
 #include <cmath>
 
 namespace tarvik {
@@ -86,7 +85,8 @@ QImage ButtonOutline(const QColor& colour) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(colour, 2.0));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(kButtonBody.adjusted(1, 1, -1, -1), kButtonRadius - 1, kButtonRadius - 1);
+    painter.drawRoundedRect(kButtonBody.adjusted(1, 1, -1, -1), kButtonRadius - 1,
+                            kButtonRadius - 1);
     return image;
 }
 

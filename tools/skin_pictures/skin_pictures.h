@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QString>
-
 #include <vector>
 
 // The pictures the three windows name, drawn from code so that the committed PNGs can be rebuilt
