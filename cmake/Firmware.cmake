@@ -9,6 +9,10 @@
 # tarvik_standin_firmware(<file_var> <target_var>)
 #   For the tests' and the simulated program's archives only: the deterministic stand-in
 #   (tools/standin_firmware) and the target that writes it.
+#
+# Either pair goes to the packer as
+#   tarvik_pack_skin(<name> OUTPUT <zip> FIRMWARE ${file} DEPENDS ${target})
+# (for the product only when the file is not empty).
 include(${CMAKE_CURRENT_LIST_DIR}/FirmwareCheck.cmake)
 set(TARVIK_VERIFY_FIRMWARE_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/VerifyProductFirmware.cmake")
 
