@@ -27,6 +27,9 @@ test-tsan: deps
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan -j $(JOBS)
 
+install: build
+	cmake --install build
+
 bench: build
 	./build/bin/bench_link
 

@@ -9,4 +9,13 @@ function(tarvik_add_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set(env "QT_QPA_PLATFORM=offscreen" ${ARG_ENV})
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${env}")
+  if("threaded" IN_LIST ARG_LABELS)
+    set_property(GLOBAL APPEND PROPERTY TARVIK_THREADED_TESTS ${name})
+  endif()
+endfunction()
+
+# The target the TSan pass builds: every test labelled "threaded" and nothing else.
+function(tarvik_add_threaded_tests_target)
+  get_property(tests GLOBAL PROPERTY TARVIK_THREADED_TESTS)
+  add_custom_target(threaded_tests DEPENDS ${tests})
 endfunction()

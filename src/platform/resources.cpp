@@ -26,6 +26,12 @@ void RegisterResource(std::string_view type, int id, const std::uint8_t* data, s
     t.entries[{std::string(type), id}] = std::span<const std::uint8_t>(data, size);
 }
 
+void UnregisterResource(std::string_view type, int id) {
+    auto& t = table();
+    std::lock_guard lock(t.mutex);
+    t.entries.erase({std::string(type), id});
+}
+
 std::optional<std::span<const std::uint8_t>> FindResource(std::string_view type, int id) {
     auto& t = table();
     std::lock_guard lock(t.mutex);

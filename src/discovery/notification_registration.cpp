@@ -1,0 +1,17 @@
+#include "discovery/adapter_discovery.h"
+#include "platform/device_notifications.h"
+
+namespace tarvik {
+
+int RegisterAdapterNotification(WindowHandle mainWindow) {
+    DeviceInterfaceBroadcast filter;
+    filter.classId = kHidInterfaceClass;
+    // Not kept and never undone: the registration lasts as long as the process. A failure is
+    // not reported; the start-up scan still finds an adapter that is plugged in.
+    if (DeviceNotificationService* service = CurrentDeviceNotificationService()) {
+        service->registerNotification(mainWindow, filter);
+    }
+    return 1;
+}
+
+}  // namespace tarvik

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+// Taking the diagnose firmware out of the skin archive.
+namespace tarvik {
+
+inline constexpr std::string_view kDiagnoseFirmwareEntry = "Tarvik_Diagnose_Firmware.bin";
+
+// The skin archive's resource.
+inline constexpr std::string_view kSkinArchiveResourceType = "ZIPRES";
+inline constexpr int kSkinArchiveResourceId = 116;
+
+// Returns the whole firmware entry of the skin archive (its name compared without regard to
+// letter case), or nothing when the program carries no archive, the archive does not open, the
+// entry is missing, empty or damaged, or memory runs out. Nothing is left allocated when it
+// returns nothing.
+//
+// `*length` (which the caller sets to 0) is set to the entry's uncompressed size as soon as the
+// entry is found, so also when the entry then turns out damaged. A stand-in firmware counts as no
+// firmware unless the program permitted it (standin_gate.h).
+std::unique_ptr<std::uint8_t[]> LoadDiagnoseFirmware(std::uint32_t* length);
+
+}  // namespace tarvik

@@ -1,0 +1,54 @@
+#include "platform/qt/qt_timer_service.h"
+
+#include <QTimer>
+#include <chrono>
+
+#include "platform/message_numbers.h"
+#include "platform/window_messages.h"
+
+namespace tarvik {
+namespace {
+
+std::uint32_t MillisecondsNow() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+}  // namespace
+
+QtTimerService::QtTimerService() = default;
+
+QtTimerService::~QtTimerService() = default;
+
+bool QtTimerService::setTimer(WindowHandle window, std::uintptr_t id, std::uint32_t periodMs,
+                              TimerProc proc) {
+    if (proc == nullptr || !IsWindow(window)) return false;
+    auto& timer = timers_[{window, id}];
+    if (!timer) timer = std::make_unique<QTimer>();
+    timer->stop();
+    timer->disconnect();
+    QTimer* raw = timer.get();
+    QObject::connect(raw, &QTimer::timeout, raw, [raw, window, id, proc] {
+        if (!IsWindow(window)) {
+            raw->stop();
+            return;
+        }
+        proc(window, WM_TIMER, id, MillisecondsNow());
+    });
+    timer->start(std::chrono::milliseconds(periodMs));
+    return true;
+}
+
+bool QtTimerService::killTimer(WindowHandle window, std::uintptr_t id) {
+    if (!isRunning(window, id)) return false;
+    timers_.at({window, id})->stop();
+    return true;
+}
+
+bool QtTimerService::isRunning(WindowHandle window, std::uintptr_t id) const {
+    auto it = timers_.find({window, id});
+    return it != timers_.end() && it->second->isActive();
+}
+
+}  // namespace tarvik

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string_view>
+
+// One running copy per user session.
+//
+// The lock is an flock() on a file in the user's runtime directory ($XDG_RUNTIME_DIR, or a private
+// per-user directory when that is not set). The kernel drops the lock when the process ends,
+// however it ends, so a crashed copy never blocks the next start.
+namespace tarvik {
+
+enum class SingleInstanceResult {
+    Acquired,       // this process holds the lock until it ends
+    AlreadyExists,  // another process holds it
+    Failed,         // the lock could not be taken for another reason
+};
+
+// Takes the lock named `name` for the life of the process. The descriptor is kept open on purpose
+// and closed only by the process's end.
+SingleInstanceResult AcquireSingleInstanceLock(std::string_view name);
+
+}  // namespace tarvik

@@ -1,0 +1,114 @@
+# Shared helpers for the end-to-end tests: they start the real programs on an X display (CTest
+# runs each script under xvfb-run) and drive them with xdotool like a person would.
+#
+# Every wait has an upper bound and fails the test with a message when it runs out; nothing
+# sleeps and hopes.
+
+set -euo pipefail
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Runs in a fresh temporary directory with a private runtime directory (the single-instance lock
+# lives there), removed on exit along with any program still running.
+E2E_TMP=$(mktemp -d)
+export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+E2E_PIDS=()
+cleanup() {
+    for pid in "${E2E_PIDS[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+    rm -rf "$E2E_TMP"
+}
+trap cleanup EXIT
+
+# start_program VAR PROGRAM [ARGS...]: starts the program in the background, its output in
+# $E2E_TMP/<name>.log, and stores its pid in VAR.
+start_program() {
+    local var=$1
+    shift
+    local log
+    log="$E2E_TMP/$(basename "$1")-$RANDOM.log"
+    "$@" >"$log" 2>&1 &
+    local pid=$!
+    E2E_PIDS+=("$pid")
+    printf -v "$var" '%s' "$pid"
+    echo "started $* as $pid (log $log)" >&2
+}
+
+# wait_window TITLE [SECONDS]: prints the id of the visible window whose title is exactly TITLE.
+wait_window() {
+    local title=$1 limit=${2:-20} id
+    local deadline=$((SECONDS + limit))
+    while ((SECONDS < deadline)); do
+        id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1 || true)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "no window titled '$title' within ${limit}s"
+}
+
+# wait_no_window TITLE [SECONDS]: waits until no visible window has that title.
+wait_no_window() {
+    local title=$1 limit=${2:-20}
+    local deadline=$((SECONDS + limit))
+    while ((SECONDS < deadline)); do
+        if ! xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1; then return 0; fi
+        sleep 0.1
+    done
+    fail "window '$title' still there after ${limit}s"
+}
+
+# wait_exit PID [SECONDS]: waits for the program to end and prints its exit code.
+wait_exit() {
+    local pid=$1 limit=${2:-20}
+    local deadline=$((SECONDS + limit))
+    while ((SECONDS < deadline)); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            local code=0
+            wait "$pid" || code=$?
+            echo "$code"
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "process $pid still running after ${limit}s"
+}
+
+# still_running PID SECONDS: fails if the program ends within SECONDS.
+still_running() {
+    local pid=$1 limit=$2
+    local deadline=$((SECONDS + limit))
+    while ((SECONDS < deadline)); do
+        kill -0 "$pid" 2>/dev/null || fail "process $pid ended"
+        sleep 0.1
+    done
+}
+
+# key WINDOW KEYS...: focuses the window and types the keys (xdotool key names).
+key() {
+    local id=$1
+    shift
+    xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+    xdotool key --clearmodifiers "$@"
+}
+
+# type_text WINDOW TEXT: focuses the window and types the text.
+type_text() {
+    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+    xdotool type --delay 20 "$2"
+}
+
+# click WINDOW X Y: a left click at window coordinates.
+click() {
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# screenshot WINDOW FILE: keeps a picture of the window for review.
+screenshot() {
+    import -window "$1" "$2"
+}
