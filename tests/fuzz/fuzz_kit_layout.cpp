@@ -24,15 +24,16 @@ public:
     }
 };
 
+int argc = 1;
+char name[] = "fuzz_kit_layout";
+char* argv[] = {name, nullptr};
+
+// Created on the first input and destroyed when the fuzzer exits, so that the font machinery
+// below Qt is released before the leak check runs.
 void EnsureApplication() {
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "kit_layout_fuzzer";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
+    static const bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    (void)offscreen;
 }
 
 }  // namespace
