@@ -1,0 +1,114 @@
+#include "kit/button.h"
+
+#include "kit/attribute_table.h"
+#include "kit/control_registry.h"
+#include "kit/input_messages.h"
+
+namespace tarvik::kit {
+namespace {
+
+[[maybe_unused]] const bool registered =
+    RegisterControlElement(u"Button", []() -> std::unique_ptr<Control> {
+        return std::make_unique<Button>();
+    });
+
+}  // namespace
+
+Button::Button() { setAlign(HorizontalAlign::Center); }
+
+QString Button::className() const { return QStringLiteral("Button"); }
+
+void* Button::getInterface(QStringView name) {
+    return name == u"Button" ? this : Label::getInterface(name);
+}
+
+bool Button::setAttribute(QStringView name, QStringView value) {
+    static const AttributeTable<Button> table{
+        {u"normalimage", [](Button& c, QStringView v) { c.setNormalImage(v.toString()); }},
+        {u"hotimage", [](Button& c, QStringView v) { c.setHotImage(v.toString()); }},
+        {u"pushedimage", [](Button& c, QStringView v) { c.setPushedImage(v.toString()); }},
+        {u"disabledimage", [](Button& c, QStringView v) { c.setDisabledImage(v.toString()); }},
+    };
+    return table.apply(*this, name, value) || Label::setAttribute(name, value);
+}
+
+QSize Button::estimateSize(QSize available) const { return Control::estimateSize(available); }
+
+bool Button::activate() {
+    if (!isEnabled() || !isVisible()) return false;
+    sendNotify(QStringLiteral("click"));
+    return true;
+}
+
+void Button::setNormalImage(const QString& description) {
+    normalImage_ = description;
+    invalidate();
+}
+
+void Button::setHotImage(const QString& description) {
+    hotImage_ = description;
+    invalidate();
+}
+
+void Button::setPushedImage(const QString& description) {
+    pushedImage_ = description;
+    invalidate();
+}
+
+void Button::setDisabledImage(const QString& description) {
+    disabledImage_ = description;
+    invalidate();
+}
+
+void Button::paintStatus(QPainter& painter) {
+    // One state picture, the most specific the button has for its state.
+    if (!isEnabled()) {
+        if (!disabledImage_.isEmpty() && drawImage(painter, disabledImage_)) return;
+    } else if (pushed_) {
+        if (!pushedImage_.isEmpty() && drawImage(painter, pushedImage_)) return;
+    } else if (hot_) {
+        if (!hotImage_.isEmpty() && drawImage(painter, hotImage_)) return;
+    }
+    if (!normalImage_.isEmpty()) drawImage(painter, normalImage_);
+}
+
+void Button::onMouseEnter(Event&) {
+    hot_ = true;
+    invalidate();
+}
+
+void Button::onMouseLeave(Event&) {
+    hot_ = false;
+    invalidate();
+}
+
+void Button::onMouseMove(Event& event) {
+    if (!captured_) return;
+    const bool inside = pos().contains(event.mouse);
+    if (inside != pushed_) {
+        pushed_ = inside;
+        invalidate();
+    }
+}
+
+void Button::onButtonDown(Event&) {
+    captured_ = true;
+    pushed_ = true;
+    invalidate();
+}
+
+void Button::onDoubleClick(Event& event) { onButtonDown(event); }
+
+void Button::onButtonUp(Event& event) {
+    const bool click = captured_ && pos().contains(event.mouse);
+    captured_ = false;
+    pushed_ = false;
+    invalidate();
+    if (click) activate();
+}
+
+void Button::onKeyDown(Event& event) {
+    if (event.key == VK_SPACE || event.key == VK_RETURN) activate();
+}
+
+}  // namespace tarvik::kit

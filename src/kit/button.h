@@ -1,0 +1,49 @@
+#pragma once
+
+#include "kit/label.h"
+
+// A clickable box: a state picture over the background (normal, pointer over, pressed,
+// disabled) and a one-line caption centred both ways. Releasing the mouse over the button it was
+// pressed on, or Space or Enter while it has the focus, sends "click" to the window.
+namespace tarvik::kit {
+
+class Button : public Label {
+public:
+    Button();
+
+    QString className() const override;
+    void* getInterface(QStringView name) override;
+    bool setAttribute(QStringView name, QStringView value) override;
+    // A button asks only for its fixed size.
+    QSize estimateSize(QSize available) const override;
+    bool takesCaptionPress() const override { return true; }
+
+    // Sends "click" unless the button is disabled; returns whether it did.
+    virtual bool activate();
+
+    void setNormalImage(const QString& description);
+    void setHotImage(const QString& description);
+    void setPushedImage(const QString& description);
+    void setDisabledImage(const QString& description);
+
+    bool isHot() const { return hot_; }
+    bool isPushed() const { return pushed_; }
+
+protected:
+    void paintStatus(QPainter& painter) override;
+    void onMouseEnter(Event& event) override;
+    void onMouseLeave(Event& event) override;
+    void onMouseMove(Event& event) override;
+    void onButtonDown(Event& event) override;
+    void onDoubleClick(Event& event) override;
+    void onButtonUp(Event& event) override;
+    void onKeyDown(Event& event) override;
+
+private:
+    QString normalImage_, hotImage_, pushedImage_, disabledImage_;
+    bool hot_ = false;
+    bool captured_ = false;  // the mouse button went down on this button and is still held
+    bool pushed_ = false;    // ... and the pointer is over it
+};
+
+}  // namespace tarvik::kit

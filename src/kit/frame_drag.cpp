@@ -1,0 +1,62 @@
+#include "kit/frame_drag.h"
+
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+
+namespace tarvik::kit {
+
+bool FrameDrag::begin(QWidget* window, const FrameHit& hit, QPoint global) {
+    if (hit.kind == FrameHit::Kind::Client) return false;
+    QWindow* native = window->windowHandle();
+    if (hit.kind == FrameHit::Kind::Caption) {
+        if (native != nullptr && native->startSystemMove()) return true;
+        mode_ = Mode::Move;
+    } else {
+        if (native != nullptr && native->startSystemResize(hit.edges)) return true;
+        mode_ = Mode::Resize;
+        edges_ = hit.edges;
+    }
+    pressGlobal_ = global;
+    startGeometry_ = window->geometry();
+    return true;
+}
+
+bool FrameDrag::follow(QWidget* window, QPoint global) {
+    if (mode_ == Mode::None) return false;
+    const QPoint d = global - pressGlobal_;
+    if (mode_ == Mode::Move) {
+        window->move(startGeometry_.topLeft() + d);
+        return true;
+    }
+    // Each dragged edge follows the pointer, but never so far that the window gets smaller than
+    // its minimum size; the opposite edge stays put.
+    const QSize least = window->minimumSize().expandedTo(QSize(1, 1));
+    QRect g = startGeometry_;
+    if (edges_ & Qt::LeftEdge) g.setLeft(std::min(g.left() + d.x(), g.right() + 1 - least.width()));
+    if (edges_ & Qt::RightEdge) g.setRight(std::max(g.right() + d.x(), g.left() - 1 + least.width()));
+    if (edges_ & Qt::TopEdge) g.setTop(std::min(g.top() + d.y(), g.bottom() + 1 - least.height()));
+    if (edges_ & Qt::BottomEdge) {
+        g.setBottom(std::max(g.bottom() + d.y(), g.top() - 1 + least.height()));
+    }
+    window->setGeometry(g);
+    return true;
+}
+
+bool FrameDrag::end() {
+    const bool was = active();
+    mode_ = Mode::None;
+    return was;
+}
+
+Qt::CursorShape FrameDrag::cursorFor(const FrameHit& hit) {
+    if (hit.kind != FrameHit::Kind::Border) return Qt::ArrowCursor;
+    const bool left = hit.edges & Qt::LeftEdge, right = hit.edges & Qt::RightEdge;
+    const bool top = hit.edges & Qt::TopEdge, bottom = hit.edges & Qt::BottomEdge;
+    if ((left && top) || (right && bottom)) return Qt::SizeFDiagCursor;
+    if ((right && top) || (left && bottom)) return Qt::SizeBDiagCursor;
+    if (left || right) return Qt::SizeHorCursor;
+    return Qt::SizeVerCursor;
+}
+
+}  // namespace tarvik::kit

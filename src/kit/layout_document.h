@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QMargins>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "kit/control.h"
+#include "kit/font_list.h"
+
+// A layout as the builder read it: the window's attributes, its fonts, its default attribute
+// lists and the control tree.
+namespace tarvik::kit {
+
+struct WindowAttributes {
+    QSize size;         // initial client size; empty when the layout gives none
+    QSize minimumSize;  // "mininfo"
+    QMargins sizeBox;   // resize border widths: left, top, right, bottom
+    QMargins caption;   // drag band: left and right are kept free at the sides, bottom is its height
+};
+
+struct LayoutDocument {
+    WindowAttributes window;
+    std::vector<FontSpec> fonts;
+    // Kind of control (element name) and the attribute list that applies to every control of
+    // that kind, in document order.
+    std::vector<std::pair<QString, QString>> defaults;
+    std::unique_ptr<Control> root;
+};
+
+// The window's control factory: a new control for an element name the kit does not know, or
+// nullptr.
+using ControlFactory = std::function<std::unique_ptr<Control>(QStringView element)>;
+
+}  // namespace tarvik::kit

@@ -1,0 +1,237 @@
+#include "kit/rich_edit.h"
+
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <algorithm>
+
+#include "kit/attribute_table.h"
+#include "kit/control_registry.h"
+#include "kit/drawing.h"
+#include "kit/input_messages.h"
+#include "kit/layout_window.h"
+#include "kit/notation.h"
+
+namespace tarvik::kit {
+namespace {
+
+[[maybe_unused]] const bool registered =
+    RegisterControlElement(u"RichEdit", []() -> std::unique_ptr<Control> {
+        return std::make_unique<RichEdit>();
+    });
+
+constexpr std::uint32_t kSelectionColour = 0xFF3399FF;
+
+// A single-line field takes a pasted text up to its first line break.
+QString FirstLine(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' || text[i] == u'\n') return text.left(i);
+    }
+    return text;
+}
+
+}  // namespace
+
+RichEdit::RichEdit() = default;
+
+RichEdit::~RichEdit() {
+    if (window() != nullptr) window()->removeMessageFilter(this);
+}
+
+QString RichEdit::className() const { return QStringLiteral("RichEdit"); }
+
+void* RichEdit::getInterface(QStringView name) {
+    if (name == u"RichEdit") return this;
+    if (name == u"IMessageFilter") return static_cast<MessageFilter*>(this);
+    return Control::getInterface(name);
+}
+
+bool RichEdit::setAttribute(QStringView name, QStringView value) {
+    static const AttributeTable<RichEdit> table{
+        {u"font", [](RichEdit& c, QStringView v) { c.setFont(ReadInt(v)); }},
+        {u"textcolor", [](RichEdit& c, QStringView v) { c.setTextColor(ReadColour(v)); }},
+        {u"textpadding", [](RichEdit& c, QStringView v) { c.setTextPadding(ReadQuad(v)); }},
+        {u"readonly", [](RichEdit& c, QStringView v) { c.setReadOnly(ReadBool(v)); }},
+        {u"limittext", [](RichEdit& c, QStringView v) { c.setLimitText(ReadInt(v)); }},
+    };
+    return table.apply(*this, name, value) || Control::setAttribute(name, value);
+}
+
+void RichEdit::onAttached() { window()->addMessageFilter(this); }
+
+void RichEdit::setText(const QString& text) {
+    buffer_.setText(text);
+    Control::setText(buffer_.text());
+}
+
+void RichEdit::getSel(int& start, int& end) const {
+    start = buffer_.selectionStart();
+    end = buffer_.selectionEnd();
+}
+
+void RichEdit::setSel(int start, int end) {
+    buffer_.setSelection(start, end);
+    invalidate();
+}
+
+void RichEdit::replaceSel(const QString& text) {
+    if (buffer_.insert(text)) Control::setText(buffer_.text());
+    invalidate();
+}
+
+void RichEdit::setFont(int index) {
+    font_ = index;
+    invalidate();
+}
+
+void RichEdit::setTextColor(std::uint32_t argb) {
+    textColor_ = argb;
+    invalidate();
+}
+
+void RichEdit::setTextPadding(const QMargins& padding) {
+    textPadding_ = padding;
+    invalidate();
+}
+
+void RichEdit::edited() {
+    Control::setText(buffer_.text());
+    invalidate();
+    sendNotify(QStringLiteral("textchanged"));
+}
+
+std::intptr_t RichEdit::messageFilter(std::uint32_t message, std::uintptr_t wParam, std::intptr_t,
+                                      bool& handled) {
+    if (!hasFocus() || !isVisible() || !isEnabled()) return 0;
+    if (message == WM_CHAR) {
+        handled = true;
+        const char16_t unit = static_cast<char16_t>(wParam);
+        if (readOnly_) return 0;
+        if (unit == 0x08) {
+            if (buffer_.backspace()) edited();
+        } else if (unit >= 0x20 && unit != 0x7F) {
+            if (buffer_.insert(QString(QChar(unit)))) edited();
+        }
+        return 0;
+    }
+    if (message == WM_KEYDOWN) {
+        handled = handleKeyDown(wParam);
+        return 0;
+    }
+    return 0;
+}
+
+bool RichEdit::handleKeyDown(std::uintptr_t key) {
+    const Qt::KeyboardModifiers modifiers = window()->keyModifiers();
+    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+    const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const bool copy = (ctrl && (key == 'C' || key == VK_INSERT));
+    const bool cut = (ctrl && key == 'X') || (shift && key == VK_DELETE);
+    const bool paste = (ctrl && key == 'V') || (shift && key == VK_INSERT);
+
+    if (copy || cut) {
+        if (buffer_.hasSelection() && clipboard != nullptr) clipboard->setText(buffer_.selectedText());
+        if (cut && !readOnly_ && buffer_.insert(QString())) edited();
+    } else if (paste) {
+        if (!readOnly_ && clipboard != nullptr && buffer_.insert(FirstLine(clipboard->text()))) {
+            edited();
+        }
+    } else if (ctrl && key == 'A') {
+        buffer_.selectAll();
+    } else if (key == VK_LEFT) {
+        buffer_.moveLeft(shift);
+    } else if (key == VK_RIGHT) {
+        buffer_.moveRight(shift);
+    } else if (key == VK_HOME) {
+        buffer_.moveHome(shift);
+    } else if (key == VK_END) {
+        buffer_.moveEnd(shift);
+    } else if (key == VK_DELETE) {
+        if (!readOnly_ && buffer_.deleteForward()) edited();
+    } else {
+        return false;
+    }
+    invalidate();
+    return true;
+}
+
+QFont RichEdit::currentFont() const {
+    if (window() == nullptr) return FontList().font(font_);
+    return window()->fonts().font(font_);
+}
+
+QRect RichEdit::textBox() const { return pos().marginsRemoved(textPadding_); }
+
+int RichEdit::positionAt(int x) const {
+    const QFontMetrics metrics(currentFont());
+    const QString& text = buffer_.text();
+    const int target = x - textBox().left() + scrollX_;
+    // The boundary nearest to the pointer.
+    int best = 0, bestDistance = std::abs(target);
+    for (int i = 1; i <= text.size(); ++i) {
+        const int distance = std::abs(metrics.horizontalAdvance(text.left(i)) - target);
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void RichEdit::paintText(QPainter& painter) {
+    const QRect box = textBox();
+    if (box.isEmpty()) return;
+    const QFont font = currentFont();
+    const QFontMetrics metrics(font);
+    const QString& text = buffer_.text();
+
+    // Scroll so that the caret stays in view.
+    const int caretX = metrics.horizontalAdvance(text.left(buffer_.caret()));
+    if (caretX - scrollX_ > box.width() - 1) scrollX_ = caretX - box.width() + 1;
+    if (caretX < scrollX_) scrollX_ = caretX;
+    if (scrollX_ < 0) scrollX_ = 0;
+
+    painter.save();
+    painter.setClipRect(box, Qt::IntersectClip);
+    const int left = box.left() - scrollX_;
+    if (hasFocus() && buffer_.hasSelection()) {
+        const int from = metrics.horizontalAdvance(text.left(buffer_.selectionStart()));
+        const int to = metrics.horizontalAdvance(text.left(buffer_.selectionEnd()));
+        FillSolid(painter, QRect(left + from, box.top(), to - from, box.height()), kSelectionColour);
+    }
+    painter.setFont(font);
+    painter.setPen(TextColour(textColor_));
+    painter.drawText(QRect(left, box.top(), std::max(metrics.horizontalAdvance(text) + 1, 1), box.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    if (hasFocus()) {
+        const int lineHeight = std::min(metrics.height(), box.height());
+        const int top = box.top() + (box.height() - lineHeight) / 2;
+        FillSolid(painter, QRect(left + caretX, top, 1, lineHeight), TextColour(textColor_).rgba());
+    }
+    painter.restore();
+}
+
+void RichEdit::onButtonDown(Event& event) {
+    selecting_ = true;
+    const bool extend = window() != nullptr && window()->keyModifiers().testFlag(Qt::ShiftModifier);
+    buffer_.moveTo(positionAt(event.mouse.x()), extend);
+    invalidate();
+}
+
+void RichEdit::onDoubleClick(Event&) {
+    buffer_.selectAll();
+    invalidate();
+}
+
+void RichEdit::onButtonUp(Event&) { selecting_ = false; }
+
+void RichEdit::onMouseMove(Event& event) {
+    if (!selecting_) return;
+    buffer_.moveTo(positionAt(event.mouse.x()), true);
+    invalidate();
+}
+
+void RichEdit::onFocusChanged(bool) { invalidate(); }
+
+}  // namespace tarvik::kit

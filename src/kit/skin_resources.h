@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <memory>
+#include <optional>
+
+#include "kit/skin_archive.h"
+
+// Where the process's layouts and pictures come from.
+//
+// The first window that asks for the zip resource loads the skin archive from the program's
+// resources (type "ZIPRES"); it stays loaded until the process ends, and from then on every
+// lookup of every window reads from it, also for windows that asked for plain files. Before that,
+// lookups read files from the skin folder of the most recently created window.
+//
+// Main thread only.
+namespace tarvik::kit {
+
+class SkinResources {
+public:
+    static SkinResources& instance();
+
+    // Loads the archive resource `id` unless an archive is loaded already. Returns whether an
+    // archive is loaded afterwards.
+    bool loadArchiveFromResource(int id);
+
+    // Sets the folder that file lookups read from while no archive is loaded.
+    void setFolder(const QString& folder);
+
+    bool hasArchive() const { return archive_ != nullptr; }
+
+    // The named entry's bytes; "\" and "/" are the same separator.
+    std::optional<QByteArray> read(QStringView name) const;
+
+    // Increases whenever the source changes, so caches of decoded pictures know to drop them.
+    int generation() const { return generation_; }
+
+private:
+    SkinResources() = default;
+
+    std::unique_ptr<SkinArchive> archive_;
+    QString folder_;
+    int generation_ = 0;
+};
+
+}  // namespace tarvik::kit

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QTimer;
+
+// A small owned timer: ticks on the thread's event loop, calling its callback, until it is
+// stopped or destroyed. Nested event loops (modal runs) keep it ticking. The callback may stop or
+// destroy the timer.
+//
+// Main thread only.
+namespace tarvik::kit {
+
+class Timer {
+public:
+    explicit Timer(std::function<void()> onTick);
+    ~Timer();
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+    // Starts the timer, or restarts it with the new period when it runs.
+    void start(std::chrono::milliseconds period);
+    void stop();
+    bool isActive() const;
+
+private:
+    std::unique_ptr<QTimer> timer_;
+    std::function<void()> onTick_;
+};
+
+}  // namespace tarvik::kit

@@ -1,0 +1,53 @@
+#include "kit/vertical_layout.h"
+
+#include <algorithm>
+
+#include "kit/control_registry.h"
+#include "kit/linear_placement.h"
+
+namespace tarvik::kit {
+namespace {
+
+[[maybe_unused]] const bool registered =
+    RegisterControlElement(u"VerticalLayout", []() -> std::unique_ptr<Control> {
+        return std::make_unique<VerticalLayout>();
+    });
+
+}  // namespace
+
+QString VerticalLayout::className() const { return QStringLiteral("VerticalLayout"); }
+
+void* VerticalLayout::getInterface(QStringView name) {
+    return name == u"VerticalLayout" ? this : Container::getInterface(name);
+}
+
+void VerticalLayout::layoutChildren(const QRect& inner) {
+    std::vector<Control*> shown;
+    for (const auto& child : children()) {
+        if (child->isVisible()) shown.push_back(child.get());
+    }
+
+    // Pass 1: each child's width (its own, or the full inner width) and the height it asks for
+    // at that width; a label asks for a line, a text for its wrapped lines, others for their
+    // fixed height or nothing.
+    std::vector<int> widths, asked;
+    for (Control* child : shown) {
+        const QSize wish = child->estimateSize(inner.size());
+        const int width = wish.width() > 0 ? wish.width() : std::max(inner.width(), 0);
+        widths.push_back(width);
+        asked.push_back(child->estimateSize(QSize(width, inner.height())).height());
+    }
+
+    // Pass 2: free children share the height that is left.
+    const std::vector<int> heights = ShareLength(asked, inner.height(), childPadding());
+
+    // Pass 3: top to bottom from the inner top-left corner.
+    long long y = inner.top();
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const int top = static_cast<int>(std::clamp<long long>(y, -kMaxExtent * 8LL, kMaxExtent * 8LL));
+        shown[i]->setPos(QRect(inner.left(), top, widths[i], heights[i]));
+        y += static_cast<long long>(heights[i]) + childPadding();
+    }
+}
+
+}  // namespace tarvik::kit
