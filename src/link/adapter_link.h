@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -29,8 +30,9 @@ struct AdapterLinkRecord {
     // The report channel's descriptors; -1 when closed. Touched by the worker only.
     int readHandle = -1;
     int writeHandle = -1;
-    // The worker's thread id, 0 until StartLinkWorker has started it.
-    ThreadId workerThread = 0;
+    // The worker's thread id, 0 until the worker has started: the target of the thread messages.
+    // Stored by the worker itself and read by the main thread, hence atomic.
+    std::atomic<ThreadId> workerThread{0};
     // The main window: receives discovery's notifications and owns the settle timer.
     WindowHandle ownerWindow = 0;
     // The line of the most recent failure; never cleared. Guarded by `lock`.

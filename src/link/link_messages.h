@@ -11,7 +11,8 @@ namespace tarvik {
 inline constexpr std::uint32_t WM_LINK_DIAGNOSE = WM_USER + 201;  // 1225
 inline constexpr std::uint32_t WM_LINK_UPGRADE = WM_USER + 204;   // 1228
 
-// Window messages.
+// Window messages. The buffer that WM_REPORT_READY carries belongs to the receiver from then on,
+// which releases it with ReleaseEnumDataBuffer (enum_data_buffer.h).
 inline constexpr std::uint32_t WM_ADAPTER_REMOVED = WM_USER + 301;    // 1325
 inline constexpr std::uint32_t WM_ADAPTER_READY = WM_USER + 303;      // 1327
 inline constexpr std::uint32_t WM_FIRMWARE_OUTDATED = WM_USER + 304;  // 1328

@@ -1,0 +1,56 @@
+#include "link/report_channel.h"
+
+#include "link/adapter_link.h"
+#include "link/link_protocol.h"
+
+namespace tarvik {
+
+std::int32_t OpenDevice() {
+    const std::string path = CopyAdapterDevicePath();
+    ReportDeviceOpener& opener = CurrentReportDeviceOpener();
+
+    AdapterLink.writeHandle = -1;
+    int fd = -1;
+    if (const std::int32_t r = opener.open(path, ReportDirection::Write, &fd); r != 0) return r;
+    AdapterLink.writeHandle = fd;
+
+    AdapterLink.readHandle = -1;
+    if (const std::int32_t r = opener.open(path, ReportDirection::Read, &fd); r != 0) {
+        CloseReportDevice(AdapterLink.writeHandle);
+        AdapterLink.writeHandle = -1;
+        return r;
+    }
+    AdapterLink.readHandle = fd;
+    return 0;
+}
+
+std::int32_t CloseDevice() {
+    std::int32_t result = 0;
+    if (AdapterLink.readHandle >= 0) {
+        if (const std::int32_t r = CloseReportDevice(AdapterLink.readHandle); r != 0) result = r;
+        AdapterLink.readHandle = -1;
+    }
+    if (AdapterLink.writeHandle >= 0) {
+        if (const std::int32_t r = CloseReportDevice(AdapterLink.writeHandle); r != 0) result = r;
+        AdapterLink.writeHandle = -1;
+    }
+    return result;
+}
+
+std::int32_t WriteReport(const Report& report) {
+    std::uint32_t moved = 0;
+    const std::int32_t r =
+        WriteReportTo(AdapterLink.writeHandle, report, protocol::kWriteLimitMs, &moved);
+    if (r != 0) return r;
+    return moved == kReportSize ? 0 : kShortTransfer;
+}
+
+std::int32_t ReadReport(Report& report, int timeoutMs) {
+    std::uint32_t moved = 0;
+    const std::int32_t r = ReadReportFrom(AdapterLink.readHandle, report, timeoutMs, &moved);
+    if (r != 0) return r;
+    if (report[protocol::kReportIdOffset] != 0) return kNonzeroReportId;
+    return moved == kReportSize ? 0 : kShortTransfer;
+}
+
+}  // namespace tarvik

@@ -1,0 +1,60 @@
+#include <cerrno>
+#include <cstdio>
+
+#include "link/adapter_commands.h"
+#include "link/adapter_link.h"
+#include "link/command_exchange.h"
+#include "link/link_jobs.h"
+#include "link/link_messages.h"
+#include "link/link_protocol.h"
+#include "link/report_channel.h"
+#include "platform/window_messages.h"
+
+namespace tarvik {
+namespace {
+
+// Checks the job before the adapter is touched, so that its firmware is never erased for a write
+// that cannot follow. The erase parameters must fit one request; the write must take at least one
+// byte (otherwise no progress, and so no end, would ever reach the window) and no more than
+// FlashImage holds. Returns 0, or EINVAL with the failing command's Write line set.
+std::int32_t checkJob() {
+    if (UpgradeJob.eraseParamCount > protocol::kMaxChunk) {
+        const protocol::CommandSpec& spec = protocol::kEraseFlash;
+        return FailCommand(spec, spec.writeFailure, spec.code, EINVAL);
+    }
+    if (UpgradeJob.writeLength == 0 || UpgradeJob.writeLength > kFlashImageSize) {
+        const protocol::CommandSpec& spec = protocol::kWriteFlash;
+        return FailCommand(spec, spec.writeFailure, spec.code, EINVAL);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void RunUpgradeJob(WindowHandle window) {
+    if (checkJob() != 0) {
+        PostWindowMessage(window, WM_LINK_ERROR, 0, 0);
+        return;
+    }
+    if (const std::int32_t r = OpenDevice(); r != 0) {
+        char line[64];
+        std::snprintf(line, sizeof line, protocol::kUpgradeOpenFailure, static_cast<int>(r));
+        SetLinkErrorText(line);
+        PostWindowMessage(window, WM_LINK_ERROR, 0, 0);
+        return;
+    }
+    if (EraseFlash(UpgradeJob.eraseParams, UpgradeJob.eraseParamCount) != 0) {
+        CloseDevice();
+        PostWindowMessage(window, WM_LINK_ERROR, 0, 0);
+        return;
+    }
+    if (WriteFlash(window, FlashImage, UpgradeJob.writeStart, UpgradeJob.writeLength) != 0) {
+        PostWindowMessage(window, WM_LINK_ERROR, 0, 0);
+        CloseDevice();
+        return;
+    }
+    // The WM_UPGRADE_PROGRESS with 100 that the write posted after its last chunk is the success.
+    CloseDevice();
+}
+
+}  // namespace tarvik

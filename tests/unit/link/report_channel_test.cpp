@@ -1,0 +1,146 @@
+#include "link/report_channel.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "link/adapter_link.h"
+#include "link/link_results.h"
+#include "scripted_peer.h"
+
+namespace tarvik {
+namespace {
+
+using test::Bytes;
+using test::ScriptedPeer;
+
+Bytes ReportWithMarker(std::uint8_t reportId, std::uint8_t marker) {
+    Bytes report(kReportSize, 0);
+    report[0] = reportId;
+    report[1] = marker;
+    report[64] = marker;
+    return report;
+}
+
+bool IsOpen(int fd) {
+    return ::fcntl(fd, F_GETFD) != -1;
+}
+
+// The channel opened on a scripted device; the test thread acts as the link worker.
+class ReportChannelTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        CloseDevice();
+        InstallReportDeviceOpener(nullptr);
+    }
+
+    void openOn(ScriptedPeer& peer) {
+        InstallReportDeviceOpener(&peer);
+        SetAdapterDevicePath("scripted");
+        ASSERT_EQ(OpenDevice(), 0);
+    }
+
+    std::int32_t send(std::uint8_t marker) {
+        Report request{};
+        request[1] = marker;
+        return WriteReport(request);
+    }
+};
+
+// The device answers request k with what the test queued for it.
+TEST_F(ReportChannelTest, InputReportShapes) {
+    struct Case {
+        const char* what;
+        Bytes wire;
+        std::int32_t result;
+    };
+    const Bytes whole = ReportWithMarker(0, 0x77);
+    const Case cases[] = {
+        {"65 bytes, ID 0", whole, 0},
+        {"64 bytes without ID", test::Unnumbered(whole), 0},
+        {"65 bytes, ID 1", ReportWithMarker(1, 0x77), kNonzeroReportId},
+        {"10 bytes, ID 0", Bytes(whole.begin(), whole.begin() + 10), kShortTransfer},
+        {"10 bytes, ID 1", Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, kNonzeroReportId},
+        {"1 byte, ID 0", Bytes{0}, kShortTransfer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPeer peer([&](const Bytes&) { return c.wire; });
+        openOn(peer);
+        ASSERT_EQ(send(1), 0);
+        Report response;
+        std::memset(response, 0xEE, sizeof response);
+        EXPECT_EQ(ReadReport(response, 5000), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(Bytes(response, response + kReportSize), whole);
+        }
+        CloseDevice();
+    }
+}
+
+TEST_F(ReportChannelTest, TimeOutLeavesNothingPending) {
+    // The first request goes unanswered; the second is answered with its marker.
+    ScriptedPeer peer([](const Bytes& request) {
+        return request[1] == 1 ? Bytes{} : ReportWithMarker(0, request[1]);
+    });
+    openOn(peer);
+    ASSERT_EQ(send(1), 0);
+    Report response;
+    std::memset(response, 0xEE, sizeof response);
+    EXPECT_EQ(ReadReport(response, 50), WAIT_TIMEOUT);
+    EXPECT_EQ(response[0], 0xEE);
+    EXPECT_EQ(response[1], 0xEE);
+
+    // The next read takes the next answer whole: the timed-out read took nothing from the device.
+    ASSERT_EQ(send(2), 0);
+    EXPECT_EQ(ReadReport(response, 5000), 0);
+    EXPECT_EQ(Bytes(response, response + kReportSize), ReportWithMarker(0, 2));
+}
+
+TEST_F(ReportChannelTest, VanishedDeviceGivesItsErrorCode) {
+    ScriptedPeer peer([](const Bytes&) { return Bytes{}; });
+    openOn(peer);
+    ASSERT_EQ(send(1), 0);
+    peer.vanish();
+    Report response;
+    EXPECT_EQ(ReadReport(response, 5000), ENODEV);
+    EXPECT_EQ(send(2), ENODEV);
+}
+
+TEST_F(ReportChannelTest, EmptyPathFailsWithTheSystemsErrorAndStaysClosed) {
+    SetAdapterDevicePath("");
+    EXPECT_EQ(OpenDevice(), ENOENT);
+    EXPECT_EQ(AdapterLink.writeHandle, -1);
+    EXPECT_EQ(AdapterLink.readHandle, -1);
+    EXPECT_EQ(CloseDevice(), 0);
+}
+
+TEST_F(ReportChannelTest, FailedReadOpenClosesTheWriteSideAgain) {
+    ScriptedPeer peer([](const Bytes&) { return Bytes{}; });
+    peer.failOpen(ReportDirection::Read, EACCES);
+    InstallReportDeviceOpener(&peer);
+    SetAdapterDevicePath("scripted");
+    EXPECT_EQ(OpenDevice(), EACCES);
+    EXPECT_EQ(AdapterLink.writeHandle, -1);
+    EXPECT_EQ(AdapterLink.readHandle, -1);
+    ASSERT_EQ(peer.openedDescriptors().size(), 1u);
+    EXPECT_FALSE(IsOpen(peer.openedDescriptors()[0]));
+}
+
+TEST_F(ReportChannelTest, CloseReleasesBothDescriptorsAndIsHarmlessWhenClosed) {
+    ScriptedPeer peer([](const Bytes&) { return Bytes{}; });
+    openOn(peer);
+    const std::vector<int> fds = peer.openedDescriptors();
+    ASSERT_EQ(fds.size(), 2u);
+    EXPECT_EQ(CloseDevice(), 0);
+    EXPECT_FALSE(IsOpen(fds[0]));
+    EXPECT_FALSE(IsOpen(fds[1]));
+    EXPECT_EQ(AdapterLink.writeHandle, -1);
+    EXPECT_EQ(AdapterLink.readHandle, -1);
+    EXPECT_EQ(CloseDevice(), 0);
+}
+
+}  // namespace
+}  // namespace tarvik

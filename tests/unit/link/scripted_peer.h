@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/hid_report_io.h"
+
+// A device played by a test: a SOCK_SEQPACKET socket pair whose host end the link opens through
+// this opener, and whose device end a thread serves by asking the test's handler for the bytes to
+// send back (none: no answer).
+namespace tarvik::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class ScriptedPeer : public ReportDeviceOpener {
+  public:
+    using Handler = std::function<Bytes(const Bytes& request)>;
+
+    explicit ScriptedPeer(Handler handler);
+    ~ScriptedPeer() override;
+    ScriptedPeer(const ScriptedPeer&) = delete;
+    ScriptedPeer& operator=(const ScriptedPeer&) = delete;
+
+    // Opens the host end for any path, except a direction the test made fail.
+    std::int32_t open(const std::string& path, ReportDirection direction, int* fd) override;
+    void failOpen(ReportDirection direction, std::int32_t error);
+
+    // The device goes away: its end of the pair is closed.
+    void vanish();
+
+    // The requests received so far, in order.
+    std::vector<Bytes> requests() const;
+
+    // The descriptors handed out by open(), in order.
+    std::vector<int> openedDescriptors() const;
+
+  private:
+    void serve();
+
+    Handler handler_;
+    int hostEnd_ = -1;
+    int deviceEnd_ = -1;
+    int stopFd_ = -1;
+    mutable std::mutex mutex_;
+    std::vector<Bytes> requests_;
+    std::vector<int> opened_;
+    bool failing_[2] = {false, false};
+    std::int32_t failError_[2] = {0, 0};
+    std::thread thread_;
+};
+
+// An answer the way a device without numbered reports sends it: the 64 body bytes, no ID.
+Bytes Unnumbered(const Bytes& report65);
+
+}  // namespace tarvik::test
