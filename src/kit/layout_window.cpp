@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
@@ -21,6 +22,11 @@ namespace {
 std::map<WindowHandle, LayoutWindow*>& KitWindows() {
     static std::map<WindowHandle, LayoutWindow*> windows;
     return windows;
+}
+
+bool IsHeadlessPlatform() {
+    const QString platform = QGuiApplication::platformName();
+    return platform == u"offscreen" || platform == u"minimal";
 }
 
 // The skin folder as an absolute path: relative to the program's own folder.
@@ -180,7 +186,8 @@ WindowHandle LayoutWindow::createFromDocument(LayoutDocument document, WindowHan
 void LayoutWindow::show() {
     if (host_ == nullptr || !alive_) return;
     host_->showNormal();
-    host_->raise();
+    // Platforms without a screen (offscreen, minimal) have no stacking order to change.
+    if (!IsHeadlessPlatform()) host_->raise();
     host_->activateWindow();
 }
 

@@ -1,7 +1,7 @@
 #include "kit/qt_services.h"
 
 #include "kit/qt_message_router.h"
-#include "kit/qt_timer_service.h"
+#include "platform/qt/qt_timer_service.h"
 
 namespace tarvik::kit {
 
@@ -9,7 +9,7 @@ void EnsureQtServices() {
     static const bool installed = [] {
         // Never destroyed: the link worker may post while the process ends.
         InstallWindowMessageRouter(new QtWindowMessageRouter);
-        if (CurrentTimerService() == nullptr) InstallTimerService(new QtTimerService);
+        if (CurrentTimerService() == nullptr) InstallTimerService(new tarvik::QtTimerService);
         return true;
     }();
     (void)installed;

@@ -29,6 +29,8 @@ SkinArchive::SkinArchive(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SkinArchive::~SkinArchive() = default;
 
 std::unique_ptr<SkinArchive> SkinArchive::open(std::span<const std::uint8_t> bytes) {
+    // libzip takes an empty buffer for an empty archive; an empty resource is no skin archive.
+    if (bytes.empty()) return nullptr;
     auto impl = std::make_unique<Impl>();
     impl->bytes.assign(bytes.begin(), bytes.end());
 

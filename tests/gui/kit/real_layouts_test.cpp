@@ -1,0 +1,257 @@
+// The three layouts of the embedded skin archive, built and painted by the kit.
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QTest>
+#include <QWidget>
+
+#include "kit/container.h"
+#include "kit/image_cache.h"
+#include "kit/progress.h"
+#include "kit/skin_archive.h"
+#include "kit/skin_resources.h"
+#include "kit_test_support.h"
+#include "platform/resources.h"
+
+namespace tarvik::kit {
+namespace {
+
+using test::Grab;
+using test::TestWindow;
+
+std::unique_ptr<TestWindow> MakeWindow(const char* layout, ResourceKind kind) {
+    auto window = std::make_unique<TestWindow>();
+    window->layoutFile_ = QString::fromLatin1(layout);
+    window->kind_ = kind;
+    window->factory = [](QStringView element) -> std::unique_ptr<Control> {
+        if (element.compare(u"MyProgress", Qt::CaseInsensitive) == 0) return std::make_unique<Progress>();
+        return nullptr;
+    };
+    return window;
+}
+
+Control* Child(Control* container, int index) {
+    return container->interfaceAs<Container>(u"Container")->itemAt(index);
+}
+
+class RealLayoutsTest : public ::testing::Test {
+protected:
+    // The main window, a zip-resource window, is the first to be created: it loads the archive,
+    // and the other two find their layouts in it although they ask for files.
+    static void SetUpTestSuite() {
+        const bool loadedBefore = SkinResources::instance().hasArchive();
+        main_ = MakeWindow("Main_dlg.xml", ResourceKind::ZipResource).release();
+        main_->create(0, QStringLiteral("Tarvik Manager"));
+        // The first suite to get here creates the process's first zip-resource window.
+        static const bool noArchiveBeforeTheFirstWindow = !loadedBefore;
+        ASSERT_TRUE(noArchiveBeforeTheFirstWindow);
+        ASSERT_TRUE(SkinResources::instance().hasArchive());
+    }
+    static void TearDownTestSuite() {
+        delete main_;
+        main_ = nullptr;
+    }
+    static TestWindow* main_;
+};
+
+TestWindow* RealLayoutsTest::main_ = nullptr;
+
+TEST_F(RealLayoutsTest, TheEmbeddedArchiveFindsEntriesInAnyCaseAndEitherSlash) {
+    const auto resource = FindResource("ZIPRES", 116);
+    ASSERT_TRUE(resource.has_value());
+    const auto archive = SkinArchive::open(*resource);
+    ASSERT_NE(archive, nullptr);
+    const auto exact = archive->read("button/BT_CLOSE.png");
+    ASSERT_TRUE(exact.has_value());
+    for (const char* name : {"button\\BT_CLOSE.png", "BUTTON/bt_close.png"}) {
+        const auto found = archive->read(name);
+        ASSERT_TRUE(found.has_value()) << name;
+        EXPECT_EQ(*found, *exact);
+    }
+    EXPECT_EQ(ImageCache::instance().image(u"BUTTON/bt_close.png").size(), QSize(180, 29));
+}
+
+TEST_F(RealLayoutsTest, MainWindowGeometry) {
+    TestWindow& window = *main_;
+    EXPECT_EQ(window.widget()->size(), QSize(1000, 750));
+    EXPECT_EQ(window.widget()->minimumSize(), QSize(1000, 750));
+    Control* root = window.root();
+    EXPECT_EQ(root->name(), QStringLiteral("layWndBackground"));
+    EXPECT_EQ(root->pos(), QRect(0, 0, 1000, 750));
+
+    Control* titleBar = Child(root, 0);
+    EXPECT_EQ(titleBar->pos(), QRect(0, 0, 1000, 45));
+    EXPECT_EQ(window.findControl(u"btnTitle")->pos(), QRect(10, 0, 150, 20));
+    EXPECT_FALSE(window.findControl(u"lblModify")->isVisible());
+    EXPECT_EQ(Child(titleBar, 2)->pos(), QRect(160, 0, 397, 45));
+    EXPECT_EQ(Child(titleBar, 4)->pos(), QRect(557, 0, 398, 45));
+    EXPECT_EQ(window.findControl(u"closebtn")->pos(), QRect(955, 0, 45, 29));
+
+    Control* content = Child(root, 1);
+    EXPECT_EQ(content->pos(), QRect(0, 45, 1000, 705));
+    const int line = QFontMetrics(window.fonts().font(4)).height() + 4;
+    const int share = (705 - 2 * line) / 3;
+    EXPECT_EQ(Child(content, 0)->pos(), QRect(0, 45, 1000, line));
+    EXPECT_EQ(Child(content, 0)->text(), QStringLiteral("Tarvik Diagnose ToolsV1.2.0"));
+    EXPECT_EQ(Child(content, 1)->pos(), QRect(0, 45 + line, 1000, share));
+    EXPECT_EQ(Child(content, 2)->pos(), QRect(0, 45 + line + share, 1000, line));
+    EXPECT_EQ(Child(content, 2)->text(), QStringLiteral("No Tarvik Detected"));
+    Control* instructions = Child(content, 3);
+    EXPECT_EQ(instructions->pos(), QRect(0, 45 + 2 * line + share, 1000, share));
+    EXPECT_EQ(Child(content, 4)->pos(), QRect(0, 45 + 2 * line + 2 * share, 1000, 705 - 2 * line - 2 * share));
+    // The two instruction lines: 280 pixels in, 20 down, 40 high each.
+    EXPECT_EQ(Child(instructions, 0)->pos(), QRect(280, instructions->pos().top() + 20, 1000, 40));
+    EXPECT_EQ(Child(instructions, 1)->pos(), QRect(280, instructions->pos().top() + 60, 1000, 40));
+}
+
+TEST_F(RealLayoutsTest, MainWindowCaptionDragsExceptOnTheCloseButton) {
+    TestWindow& window = *main_;
+    window.show();
+    struct Case {
+        QPoint press;
+        bool moves;
+    };
+    const Case cases[] = {{{5, 40}, true}, {{500, 10}, true}, {{950, 35}, true},
+                          {{958, 27}, false}, {{500, 60}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.press.x() << "," << c.press.y());
+        const QPoint before = window.widget()->pos();
+        QTest::mousePress(window.widget(), Qt::LeftButton, Qt::NoModifier, c.press);
+        QTest::mouseMove(window.widget(), c.press + QPoint(7, 3));
+        QTest::mouseRelease(window.widget(), Qt::LeftButton, Qt::NoModifier, c.press + QPoint(7, 3));
+        EXPECT_EQ(window.widget()->pos() - before, c.moves ? QPoint(7, 3) : QPoint(0, 0));
+        window.widget()->move(before);
+    }
+    window.notifications.clear();
+}
+
+TEST_F(RealLayoutsTest, TheBackgroundIsDrawnNinePieceWithUnscaledCorners) {
+    const QImage image = Grab(*main_);
+    const QImage& picture = ImageCache::instance().image(u"main_wnd_init_background.png");
+    ASSERT_EQ(picture.size(), QSize(1001, 751));
+    // Top-left, bottom-left and bottom-right corners, where no control draws.
+    const QPoint corners[][2] = {{{0, 0}, {0, 0}}, {{0, 740}, {0, 741}}, {{990, 740}, {991, 741}}};
+    for (const auto& corner : corners) {
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 10; ++x) {
+                ASSERT_EQ(image.pixel(corner[0] + QPoint(x, y)), picture.pixel(corner[1] + QPoint(x, y)) | 0xFF000000u)
+                    << x << "," << y;
+            }
+        }
+    }
+}
+
+class MessageBoxLayoutTest : public RealLayoutsTest {
+protected:
+    void SetUp() override {
+        box = MakeWindow("message_box_dlg.xml", ResourceKind::Files);
+        ASSERT_NE(box->create(main_->handle(), QStringLiteral("MessageBoxDlg")), 0u);
+    }
+    void showOnly(const char* row) {
+        for (const char* name : {"MB_OK", "MB_OKCANCEL", "MB_YESNO", "MB_YESNOCANCEL"}) {
+            box->findControl(QString::fromLatin1(name))->setVisible(QLatin1String(name) == QLatin1String(row));
+        }
+        box->applyPendingLayout();
+    }
+    std::unique_ptr<TestWindow> box;
+};
+
+TEST_F(MessageBoxLayoutTest, EachRowShownAloneSitsAboveTheBottomBand) {
+    struct Case {
+        const char* row;
+        std::vector<std::pair<int, int>> buttons;  // x ranges, left to right
+    };
+    const Case cases[] = {
+        {"MB_OK", {{185, 265}}},
+        {"MB_OKCANCEL", {{140, 220}, {230, 310}}},
+        {"MB_YESNO", {{140, 220}, {230, 310}}},
+        {"MB_YESNOCANCEL", {{95, 175}, {185, 265}, {275, 355}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        showOnly(c.row);
+        EXPECT_EQ(box->root()->pos(), QRect(0, 0, 450, 200));
+        EXPECT_EQ(box->findControl(u"TitleLabel")->pos(), QRect(10, 0, 300, 20));
+        EXPECT_EQ(box->findControl(u"CloseBtn")->pos(), QRect(405, 0, 45, 29));
+        EXPECT_EQ(Child(box->root(), 1)->pos(), QRect(0, 45, 450, 91));
+        Control* row = box->findControl(QString::fromLatin1(c.row));
+        EXPECT_EQ(row->pos(), QRect(0, 136, 450, 44));
+        std::vector<std::pair<int, int>> buttons;
+        auto* container = row->interfaceAs<Container>(u"Container");
+        for (int i = 0; i < container->count(); ++i) {
+            Control* child = container->itemAt(i);
+            if (child->interfaceAs<Control>(u"Button") == nullptr) continue;
+            EXPECT_EQ(child->pos().top(), 136);
+            EXPECT_EQ(child->pos().height(), 44);
+            buttons.emplace_back(child->pos().left(), child->pos().right() + 1);
+        }
+        EXPECT_EQ(buttons, c.buttons);
+        EXPECT_EQ(Child(box->root(), 6)->pos(), QRect(0, 180, 450, 20));
+    }
+}
+
+TEST_F(MessageBoxLayoutTest, ButtonTextWithAlphaZeroIsDrawnVisibly) {
+    showOnly("MB_OK");
+    box->show();
+    Control* ok = Child(box->findControl(u"MB_OK"), 1);
+    ASSERT_EQ(ok->name(), QStringLiteral("OkBtn"));
+    const QRect area = ok->pos();
+    const QImage withText = Grab(*box);
+    ok->setText(QString());
+    const QImage without = Grab(*box);
+    int changed = 0, textColoured = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (withText.pixel(x, y) == without.pixel(x, y)) continue;
+            ++changed;
+            const QRgb p = withText.pixel(x, y);
+            if (std::abs(qRed(p) - 0x1C) <= 3 && std::abs(qGreen(p) - 0x1C) <= 3 && std::abs(qBlue(p) - 0x1C) <= 3) {
+                ++textColoured;
+            }
+        }
+    }
+    EXPECT_GT(changed, 10);
+    EXPECT_GT(textColoured, 0);
+}
+
+TEST_F(MessageBoxLayoutTest, TheCloseButtonShowsItsStatePictures) {
+    showOnly("MB_OK");
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box->widget()));
+    Control* close = box->findControl(u"CloseBtn");
+    const QImage& strip = ImageCache::instance().image(u"button/BT_CLOSE.png");
+    // A point of the frame that is opaque in the hot and pushed frames.
+    const QPoint inFrame(3, 3);
+    ASSERT_EQ(qAlpha(strip.pixel(QPoint(45, 0) + inFrame)), 255);
+    ASSERT_EQ(qAlpha(strip.pixel(QPoint(90, 0) + inFrame)), 255);
+
+    QTest::mouseMove(box->widget(), close->pos().center());
+    EXPECT_EQ(Grab(*box).pixel(close->pos().topLeft() + inFrame), strip.pixel(QPoint(45, 0) + inFrame));
+    QTest::mousePress(box->widget(), Qt::LeftButton, Qt::NoModifier, close->pos().center());
+    EXPECT_EQ(Grab(*box).pixel(close->pos().topLeft() + inFrame), strip.pixel(QPoint(90, 0) + inFrame));
+    QTest::mouseRelease(box->widget(), Qt::LeftButton, Qt::NoModifier, close->pos().center());
+    ASSERT_EQ(box->notifications.size(), 1u);
+    EXPECT_EQ(box->notifications[0], std::make_pair(QStringLiteral("click"), QStringLiteral("CloseBtn")));
+}
+
+TEST_F(RealLayoutsTest, ProgressDialogGeometry) {
+    auto dialog = MakeWindow("progress_dlg.xml", ResourceKind::Files);
+    ASSERT_NE(dialog->create(main_->handle(), QStringLiteral("ProgressDlg")), 0u);
+    EXPECT_EQ(dialog->factoryAsked, std::vector<QString>{QStringLiteral("MyProgress")});
+    EXPECT_EQ(dialog->root()->pos(), QRect(0, 0, 449, 150));  // declared 449 x 346
+    EXPECT_EQ(dialog->findControl(u"btnTitle")->pos(), QRect(10, 0, 300, 20));
+    EXPECT_EQ(dialog->findControl(u"ContentText")->pos(), QRect(0, 45, 449, 60));
+    Control* band = Child(dialog->root(), 2);
+    EXPECT_EQ(band->pos(), QRect(0, 105, 449, 40));
+    EXPECT_EQ(Child(band, 0)->pos().height(), 13);
+    EXPECT_EQ(Child(band, 1)->pos(), QRect(0, 118, 449, 13));
+    EXPECT_EQ(Child(band, 2)->pos(), QRect(0, 131, 449, 14));
+    auto* bar = dialog->findControl(u"myProgressUSB_Task")->interfaceAs<Progress>(u"Progress");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->pos(), QRect(74, 118, 300, 9));
+    EXPECT_EQ(bar->maximum(), 100);
+    EXPECT_TRUE(bar->isHorizontal());
+}
+
+}  // namespace
+}  // namespace tarvik::kit
