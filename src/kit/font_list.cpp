@@ -12,21 +12,21 @@ constexpr int kMaxPixelSize = 512;
 
 }  // namespace
 
-QFont MakeFont(const FontSpec& spec) {
+QFont MakeFont(const FontSpec& description) {
     QFont font;
     // The style hint makes fontconfig pick a sans-serif face when the named one is missing.
-    font.setFamilies(QStringList{spec.face, QStringLiteral("sans-serif")});
+    font.setFamilies(QStringList{description.face, QStringLiteral("sans-serif")});
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(std::clamp(spec.pixelSize, 1, kMaxPixelSize));
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+    font.setPixelSize(std::clamp(description.pixelSize, 1, kMaxPixelSize));
+    font.setBold(description.bold);
+    font.setItalic(description.italic);
+    font.setUnderline(description.underline);
     return font;
 }
 
 FontList::FontList() : default_(MakeFont(FontSpec{QStringLiteral("sans-serif"), 12})) {}
 
-void FontList::add(const FontSpec& spec) { fonts_.push_back(MakeFont(spec)); }
+void FontList::add(const FontSpec& description) { fonts_.push_back(MakeFont(description)); }
 
 const QFont& FontList::font(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= fonts_.size()) return default_;
