@@ -12,6 +12,8 @@
 #include "platform/message_numbers.h"
 #include "platform/process.h"
 #include "platform/single_instance.h"
+#include "ui/controls/list_ctrl_ui.h"
+#include "ui/controls/my_rich_edit_ui.h"
 #include "ui/dialogs/message_box_dlg.h"
 
 namespace tarvik {
@@ -31,7 +33,10 @@ struct ControlFactoryEntry {
     std::unique_ptr<kit::Control> (*create)();
 };
 
-const std::array<ControlFactoryEntry, 0> kControlFactory = {};
+const ControlFactoryEntry kControlFactory[] = {
+    {u"ListCtrl", []() -> std::unique_ptr<kit::Control> { return std::make_unique<CListCtrlUI>(); }},
+    {u"MyRichEdit", []() -> std::unique_ptr<kit::Control> { return std::make_unique<CMyRichEditUI>(); }},
+};
 
 }  // namespace
 
