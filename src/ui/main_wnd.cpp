@@ -6,12 +6,15 @@
 #include "discovery/adapter_discovery.h"
 #include "kit/label.h"
 #include "link/adapter_link.h"
+#include "link/enum_data_buffer.h"
 #include "link/link_messages.h"
 #include "link/link_worker.h"
 #include "platform/device_broadcast.h"
 #include "platform/message_numbers.h"
 #include "platform/process.h"
+#include "platform/qt/qt_save_file_dialog.h"
 #include "platform/single_instance.h"
+#include "report/save_test_report.h"
 #include "ui/controls/list_ctrl_ui.h"
 #include "ui/controls/my_rich_edit_ui.h"
 #include "ui/dialogs/message_box_dlg.h"
@@ -102,6 +105,8 @@ std::intptr_t CMainWnd::handleMessage(std::uint32_t message, std::uintptr_t wPar
         case WM_LINK_ERROR:
             showLinkError();
             break;
+        case WM_REPORT_READY:
+            saveReportAndExit(wParam, lParam);
         case WM_DIAGNOSE_ERROR:
             showDiagnoseErrorAndExit(wParam);
         case WM_STARTUP_PROBLEM:
@@ -162,6 +167,21 @@ void CMainWnd::showLinkError() {
     ShowMessageBox("USB Error", handle(),
                    "Please ensure your Tarvik is firmly connected to PC.\n\n" + GetLinkErrorText(),
                    MB_OK);
+}
+
+void CMainWnd::saveReportAndExit(std::uintptr_t buffer, std::intptr_t length) {
+    // The buffer came with the message and is ours to release, whatever the save does.
+    const auto* data = reinterpret_cast<const std::uint8_t*>(buffer);
+    const std::size_t size = data != nullptr && length > 0 ? static_cast<std::size_t>(length) : 0;
+    QtSaveFileDialog dialog(widget());
+    SaveTestReport(
+        dialog,
+        [this](const std::string& title, const std::string& text, int type) {
+            return ShowMessageBox(title, handle(), text, type);
+        },
+        std::span<const std::uint8_t>(data, size));
+    ReleaseEnumDataBuffer(buffer);
+    ExitProcessNow(0);
 }
 
 void CMainWnd::showDiagnoseErrorAndExit(std::uintptr_t reason) {

@@ -34,6 +34,8 @@ public:
 
 private:
     void showLinkError();
+    // Saves the test report from the handed-over enumeration data, then ends the program.
+    [[noreturn]] void saveReportAndExit(std::uintptr_t buffer, std::intptr_t length);
     [[noreturn]] void showDiagnoseErrorAndExit(std::uintptr_t reason);
 
     QString layoutFile_;

@@ -113,6 +113,12 @@ TEST_F(MessageBoxTest, CloseButtonEscapeAndSystemCloseEndEveryType) {
                       [](kit::LayoutWindow& box) { box.widget()->close(); }),
                   0)
             << type;
+        // Alt+F4 on a window no window manager took it from is the same system close.
+        EXPECT_EQ(WhileModal(
+                      kTitle, [type] { return ShowMessageBox("Title", 0, "Text", type); },
+                      [](kit::LayoutWindow& box) { PressKey(box, Qt::Key_F4, Qt::AltModifier); }),
+                  0)
+            << type;
     }
 }
 
