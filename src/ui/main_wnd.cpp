@@ -37,8 +37,10 @@ struct ControlFactoryEntry {
 };
 
 const ControlFactoryEntry kControlFactory[] = {
-    {u"ListCtrl", []() -> std::unique_ptr<kit::Control> { return std::make_unique<CListCtrlUI>(); }},
-    {u"MyRichEdit", []() -> std::unique_ptr<kit::Control> { return std::make_unique<CMyRichEditUI>(); }},
+    {u"ListCtrl",
+     []() -> std::unique_ptr<kit::Control> { return std::make_unique<CListCtrlUI>(); }},
+    {u"MyRichEdit",
+     []() -> std::unique_ptr<kit::Control> { return std::make_unique<CMyRichEditUI>(); }},
 };
 
 }  // namespace

@@ -16,7 +16,7 @@ using kit::DT_RIGHT;
 using kit::DT_VCENTER;
 
 constexpr int kMaxScrollDelta = 100;
-constexpr int kNotchSpeed = 8;         // a notch in the direction of the run, or from rest
+constexpr int kNotchSpeed = 8;           // a notch in the direction of the run, or from rest
 constexpr int kReversedNotchSpeed = 12;  // a notch against the run
 
 int HexValue(QChar c) {
@@ -47,6 +47,20 @@ std::uint32_t ApplyItemAlign(std::uint32_t style, QStringView value) {
     if (value.contains(u"center")) style = (style & ~DT_RIGHT) | DT_CENTER;
     if (value.contains(u"right")) style = (style & ~DT_CENTER) | DT_RIGHT;
     return style;
+}
+
+// Item colours and pictures show at once: the items paint from the record.
+template <std::uint32_t kit::ListInfo::*Field>
+void SetItemColour(CListCtrlUI& list, QStringView value) {
+    list.listInfo()->*Field = ReadItemColour(value);
+    list.invalidate();
+}
+
+// A picture description is stored as written; the items read it when they paint.
+template <QString kit::ListInfo::*Field>
+void SetItemImage(CListCtrlUI& list, QStringView value) {
+    list.listInfo()->*Field = value.toString();
+    list.invalidate();
 }
 
 // (left ÷ count)² × delta, truncated toward zero: how fast a run goes with `left` of `count`
@@ -82,43 +96,39 @@ void* CListCtrlUI::getInterface(QStringView name) {
 
 bool CListCtrlUI::setAttribute(QStringView name, QStringView value) {
     using L = CListCtrlUI;
+    using kit::ListInfo;
     static const kit::AttributeTable<L> table{
         {u"itemfont", [](L& c, QStringView v) { c.info_.font = kit::ReadInt(v); }},
         {u"itemalign",
          [](L& c, QStringView v) { c.info_.textStyle = ApplyItemAlign(c.info_.textStyle, v); }},
         {u"itemendellipsis",
          [](L& c, QStringView v) {
+             c.info_.textStyle &= ~DT_END_ELLIPSIS;
              if (v == u"true") c.info_.textStyle |= DT_END_ELLIPSIS;
-             else c.info_.textStyle &= ~DT_END_ELLIPSIS;
          }},
         {u"itemtextpadding",
          [](L& c, QStringView v) {
              c.info_.textPadding = kit::ReadQuad(v);
              c.needLayout();
          }},
-        {u"itemtextcolor", [](L& c, QStringView v) { c.info_.textColor = ReadItemColour(v); c.invalidate(); }},
-        {u"itembkcolor", [](L& c, QStringView v) { c.info_.bkColor = ReadItemColour(v); c.invalidate(); }},
-        {u"itemselectedtextcolor",
-         [](L& c, QStringView v) { c.info_.selectedTextColor = ReadItemColour(v); c.invalidate(); }},
-        {u"itemselectedbkcolor",
-         [](L& c, QStringView v) { c.info_.selectedBkColor = ReadItemColour(v); c.invalidate(); }},
-        {u"itemhottextcolor",
-         [](L& c, QStringView v) { c.info_.hotTextColor = ReadItemColour(v); c.invalidate(); }},
-        {u"itemhotbkcolor",
-         [](L& c, QStringView v) { c.info_.hotBkColor = ReadItemColour(v); c.invalidate(); }},
-        {u"itemdisabledtextcolor",
-         [](L& c, QStringView v) { c.info_.disabledTextColor = ReadItemColour(v); c.invalidate(); }},
-        {u"itemdisabledbkcolor",
-         [](L& c, QStringView v) { c.info_.disabledBkColor = ReadItemColour(v); c.invalidate(); }},
-        {u"itemlinecolor",
-         [](L& c, QStringView v) { c.info_.lineColor = ReadItemColour(v); c.invalidate(); }},
-        {u"itembkimage", [](L& c, QStringView v) { c.info_.bkImage = v.toString(); c.invalidate(); }},
-        {u"itemselectedimage",
-         [](L& c, QStringView v) { c.info_.selectedImage = v.toString(); c.invalidate(); }},
-        {u"itemhotimage", [](L& c, QStringView v) { c.info_.hotImage = v.toString(); c.invalidate(); }},
-        {u"itemdisabledimage",
-         [](L& c, QStringView v) { c.info_.disabledImage = v.toString(); c.invalidate(); }},
-        {u"itemaltbk", [](L& c, QStringView v) { c.info_.alternateBk = v == u"true"; c.invalidate(); }},
+        {u"itemtextcolor", &SetItemColour<&ListInfo::textColor>},
+        {u"itembkcolor", &SetItemColour<&ListInfo::bkColor>},
+        {u"itemselectedtextcolor", &SetItemColour<&ListInfo::selectedTextColor>},
+        {u"itemselectedbkcolor", &SetItemColour<&ListInfo::selectedBkColor>},
+        {u"itemhottextcolor", &SetItemColour<&ListInfo::hotTextColor>},
+        {u"itemhotbkcolor", &SetItemColour<&ListInfo::hotBkColor>},
+        {u"itemdisabledtextcolor", &SetItemColour<&ListInfo::disabledTextColor>},
+        {u"itemdisabledbkcolor", &SetItemColour<&ListInfo::disabledBkColor>},
+        {u"itemlinecolor", &SetItemColour<&ListInfo::lineColor>},
+        {u"itembkimage", &SetItemImage<&ListInfo::bkImage>},
+        {u"itemselectedimage", &SetItemImage<&ListInfo::selectedImage>},
+        {u"itemhotimage", &SetItemImage<&ListInfo::hotImage>},
+        {u"itemdisabledimage", &SetItemImage<&ListInfo::disabledImage>},
+        {u"itemaltbk",
+         [](L& c, QStringView v) {
+             c.info_.alternateBk = v == u"true";
+             c.invalidate();
+         }},
     };
     return table.apply(*this, name, value) || TileLayout::setAttribute(name, value);
 }
@@ -256,7 +266,8 @@ void CListCtrlUI::onWheelNotch(std::uintptr_t direction) {
     }
     scrollDelta_ = std::clamp(scrollDelta_, -kMaxScrollDelta, kMaxScrollDelta);
     // The run's length grows with the square root of its speed: five ticks per whole root.
-    const auto root = static_cast<std::uint32_t>(std::sqrt(static_cast<double>(std::abs(scrollDelta_))));
+    const auto root =
+        static_cast<std::uint32_t>(std::sqrt(static_cast<double>(std::abs(scrollDelta_))));
     stepCount_ = root * 5;
     stepsLeft_ = stepCount_;
     setTimer(kScrollTimer, kScrollPeriodMs);

@@ -50,7 +50,8 @@ constexpr QRgb kEditText = qRgb(0x00, 0x00, 0xFF);
 const char* const kLayout = R"(<Window size="300,200">
   <Font name="Sans" size="32"/>
   <VerticalLayout>
-    <ListCtrl name="list" columns="2" childpadding="10" inset="5,5,5,5" itemfont="0" itemalign="center"
+    <ListCtrl name="list" columns="2" childpadding="10" inset="5,5,5,5" itemfont="0"
+              itemalign="center"
               itembkcolor="#FF202080" itemselectedbkcolor="FFC03030" itemdisabledbkcolor="#FF606060"
               itemlinecolor="#FFFFFF00" itemtextcolor="#FF000000" itemselectedtextcolor="#FF00FF00">
       <ListItem name="a" height="80" text="&#x2588;"/>

@@ -16,7 +16,8 @@ FactoryWindow::FactoryWindow(QByteArray xml) : TestWindow(std::move(xml)) {
 }
 
 void FactoryWindow::notify(kit::Notification& notification) {
-    seen.push_back({notification.type, notification.sender, notification.wParam, notification.lParam});
+    seen.push_back(
+        {notification.type, notification.sender, notification.wParam, notification.lParam});
     TestWindow::notify(notification);
 }
 

@@ -10,7 +10,9 @@
 #include "kit_test_support.h"
 
 // Readable failures for texts.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 // A test window whose control factory is the main window's, so that layouts name the program's
 // controls as the product's layouts would.

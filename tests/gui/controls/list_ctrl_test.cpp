@@ -90,28 +90,39 @@ TEST_F(ListSelectionTest, SelectionEdgeCases) {
         std::set<int> selected;
         std::vector<Note> notes;
     };
-    auto newItem = [] { return std::make_unique<kit::ListItem>(); };
+    using Step = std::function<bool(CListCtrlUI&)>;
+    auto selectAt = [](int i) -> Step {
+        return [i](CListCtrlUI& l) { return l.selectItem(i, false); };
+    };
+    auto insertAt = [](int i) -> Step {
+        return [i](CListCtrlUI& l) { return l.addAt(std::make_unique<kit::ListItem>(), i); };
+    };
+    auto removeAt = [](int i) -> Step { return [i](CListCtrlUI& l) { return l.removeAt(i); }; };
+    auto removeChild = [](int i) -> Step {
+        return [i](CListCtrlUI& l) { return l.remove(l.itemAt(i)); };
+    };
     const std::vector<Case> cases = {
-        {"the current index again", 2, [](CListCtrlUI& l) { return l.selectItem(2, false); }, true, 2, {2}, {}},
-        {"1 to 3", 1, [](CListCtrlUI& l) { return l.selectItem(3, false); }, true, 3, {3}, {{3, 1}}},
-        {"from none", -1, [](CListCtrlUI& l) { return l.selectItem(0, false); }, true, 0, {0}, {{0, -1}}},
-        {"past the end", 1, [](CListCtrlUI& l) { return l.selectItem(6, false); }, false, -1, {}, {}},
-        {"negative", 1, [](CListCtrlUI& l) { return l.selectItem(-1, false); }, false, -1, {}, {}},
-        {"a child that is no item", 1, [](CListCtrlUI& l) { return l.selectItem(4, false); }, false, -1, {}, {}},
-        {"an item that refuses", 1, [](CListCtrlUI& l) { return l.selectItem(5, false); }, false, -1, {}, {}},
-        {"insert at 0 before the selection", 2,
-         [&](CListCtrlUI& l) { return l.addAt(newItem(), 0); }, true, 3, {3}, {}},
-        {"insert at the selection", 2, [&](CListCtrlUI& l) { return l.addAt(newItem(), 2); }, true, 3, {3}, {}},
-        {"insert after the selection", 2, [&](CListCtrlUI& l) { return l.addAt(newItem(), 3); }, true, 2, {2}, {}},
-        {"insert past the end", 2, [&](CListCtrlUI& l) { return l.addAt(newItem(), 8); }, false, 2, {2}, {}},
-        {"insert nothing", 2, [](CListCtrlUI& l) { return l.addAt(nullptr, 0); }, false, 2, {2}, {}},
-        {"append", 2, [&](CListCtrlUI& l) { return l.add(newItem()); }, true, 2, {2}, {}},
-        {"remove the selected", 2, [](CListCtrlUI& l) { return l.removeAt(2); }, true, -1, {}, {}},
-        {"remove before the selection", 2, [](CListCtrlUI& l) { return l.removeAt(0); }, true, 1, {1}, {}},
-        {"remove after the selection", 2, [](CListCtrlUI& l) { return l.removeAt(3); }, true, 2, {2}, {}},
-        {"remove out of range", 2, [](CListCtrlUI& l) { return l.removeAt(6); }, false, 2, {2}, {}},
-        {"remove the selected control", 2, [](CListCtrlUI& l) { return l.remove(l.itemAt(2)); }, true, -1, {}, {}},
-        {"remove a control before it", 2, [](CListCtrlUI& l) { return l.remove(l.itemAt(1)); }, true, 1, {1}, {}},
+        {"the current index again", 2, selectAt(2), true, 2, {2}, {}},
+        {"1 to 3", 1, selectAt(3), true, 3, {3}, {{3, 1}}},
+        {"from none", -1, selectAt(0), true, 0, {0}, {{0, -1}}},
+        {"past the end", 1, selectAt(6), false, -1, {}, {}},
+        {"negative", 1, selectAt(-1), false, -1, {}, {}},
+        {"a child that is no item", 1, selectAt(4), false, -1, {}, {}},
+        {"an item that refuses", 1, selectAt(5), false, -1, {}, {}},
+        {"insert at 0 before the selection", 2, insertAt(0), true, 3, {3}, {}},
+        {"insert at the selection", 2, insertAt(2), true, 3, {3}, {}},
+        {"insert after the selection", 2, insertAt(3), true, 2, {2}, {}},
+        {"insert past the end", 2, insertAt(8), false, 2, {2}, {}},
+        {"insert nothing", 2, [](CListCtrlUI& l) { return l.addAt(nullptr, 0); }, false, 2, {2},
+         {}},
+        {"append", 2, [](CListCtrlUI& l) { return l.add(std::make_unique<kit::ListItem>()); }, true,
+         2, {2}, {}},
+        {"remove the selected", 2, removeAt(2), true, -1, {}, {}},
+        {"remove before the selection", 2, removeAt(0), true, 1, {1}, {}},
+        {"remove after the selection", 2, removeAt(3), true, 2, {2}, {}},
+        {"remove out of range", 2, removeAt(6), false, 2, {2}, {}},
+        {"remove the selected control", 2, removeChild(2), true, -1, {}, {}},
+        {"remove a control before it", 2, removeChild(1), true, 1, {1}, {}},
         {"remove a stranger", 2,
          [](CListCtrlUI& l) {
              kit::ListItem stranger;
@@ -158,7 +169,8 @@ TEST_F(ListSelectionTest, TakingFocusFocusesTheItem) {
 TEST_F(ListSelectionTest, PressingAnItemSelectsItThroughTheList) {
     window->show();
     const QRect tile = list->itemAt(1)->pos();
-    window->dispatchInput(WM_LBUTTONDOWN, kit::MK_LBUTTON, kit::PackPoint(tile.center().x(), tile.center().y()), {});
+    window->dispatchInput(WM_LBUTTONDOWN, kit::MK_LBUTTON,
+                          kit::PackPoint(tile.center().x(), tile.center().y()), {});
     EXPECT_EQ(list->currentSelection(), 1);
     ASSERT_EQ(window->seen.size(), 1u);
     EXPECT_EQ(window->seen[0].wParam, 1u);
@@ -309,8 +321,9 @@ TEST(ListCtrlEventTest, WithoutMouseInputMouseEventsGoToTheParent) {
     timer.wParam = CListCtrlUI::kScrollTimer;
     list->doEvent(timer);
 
-    const std::vector<kit::EventType> expected = {kit::EventType::ScrollWheel, kit::EventType::MouseMove,
-                                                  kit::EventType::ButtonDown, kit::EventType::ContextMenu};
+    const std::vector<kit::EventType> expected = {
+        kit::EventType::ScrollWheel, kit::EventType::MouseMove, kit::EventType::ButtonDown,
+        kit::EventType::ContextMenu};
     EXPECT_EQ(parent->seen, expected);
     EXPECT_EQ(list->scrollDelta(), 0);  // the wheel did not start a run
 }
@@ -357,13 +370,23 @@ QString Hex(std::uint32_t v) { return QString::number(v, 16); }
 
 TEST(ListCtrlAttributeTest, Parsing) {
     using Field = std::function<QString(const kit::ListInfo&)>;
-    const Field style = [](const kit::ListInfo& i) { return Hex(i.textStyle); };
+    auto colour = [](std::uint32_t kit::ListInfo::*f) -> Field {
+        return [f](const kit::ListInfo& i) { return Hex(i.*f); };
+    };
+    auto image = [](QString kit::ListInfo::*f) -> Field {
+        return [f](const kit::ListInfo& i) { return i.*f; };
+    };
+    const Field style = colour(&kit::ListInfo::textStyle);
     const Field font = [](const kit::ListInfo& i) { return QString::number(i.font); };
     const Field padding = [](const kit::ListInfo& i) {
         const QMargins& p = i.textPadding;
-        return QStringLiteral("%1,%2,%3,%4").arg(p.left()).arg(p.top()).arg(p.right()).arg(p.bottom());
+        return QStringLiteral("%1,%2,%3,%4")
+            .arg(p.left())
+            .arg(p.top())
+            .arg(p.right())
+            .arg(p.bottom());
     };
-    const Field text = [](const kit::ListInfo& i) { return Hex(i.textColor); };
+    const Field text = colour(&kit::ListInfo::textColor);
     const Field altBk = [](const kit::ListInfo& i) { return QString::number(i.alternateBk); };
     struct Case {
         std::vector<std::pair<const char16_t*, const char16_t*>> attributes;  // applied in order
@@ -400,23 +423,23 @@ TEST(ListCtrlAttributeTest, Parsing) {
         {{{u"itemtextcolor", u"##FF"}}, text, "0"},
         {{{u"itemtextcolor", u"#FF11zz"}}, text, "ff11"},
         {{{u"itemtextcolor", u"#1FF112233"}}, text, "ffffffff"},
-        {{{u"itembkcolor", u"#FF000001"}}, [](const kit::ListInfo& i) { return Hex(i.bkColor); }, "ff000001"},
+        {{{u"itembkcolor", u"#FF000001"}}, colour(&kit::ListInfo::bkColor), "ff000001"},
         {{{u"itemselectedtextcolor", u"#FF000002"}},
-         [](const kit::ListInfo& i) { return Hex(i.selectedTextColor); }, "ff000002"},
+         colour(&kit::ListInfo::selectedTextColor), "ff000002"},
         {{{u"itemselectedbkcolor", u"#FF000003"}},
-         [](const kit::ListInfo& i) { return Hex(i.selectedBkColor); }, "ff000003"},
-        {{{u"itemhottextcolor", u"#FF000004"}}, [](const kit::ListInfo& i) { return Hex(i.hotTextColor); }, "ff000004"},
-        {{{u"itemhotbkcolor", u"#FF000005"}}, [](const kit::ListInfo& i) { return Hex(i.hotBkColor); }, "ff000005"},
+         colour(&kit::ListInfo::selectedBkColor), "ff000003"},
+        {{{u"itemhottextcolor", u"#FF000004"}}, colour(&kit::ListInfo::hotTextColor), "ff000004"},
+        {{{u"itemhotbkcolor", u"#FF000005"}}, colour(&kit::ListInfo::hotBkColor), "ff000005"},
         {{{u"itemdisabledtextcolor", u"#FF000006"}},
-         [](const kit::ListInfo& i) { return Hex(i.disabledTextColor); }, "ff000006"},
+         colour(&kit::ListInfo::disabledTextColor), "ff000006"},
         {{{u"itemdisabledbkcolor", u"#FF000007"}},
-         [](const kit::ListInfo& i) { return Hex(i.disabledBkColor); }, "ff000007"},
-        {{{u"itemlinecolor", u"#FF000008"}}, [](const kit::ListInfo& i) { return Hex(i.lineColor); }, "ff000008"},
+         colour(&kit::ListInfo::disabledBkColor), "ff000007"},
+        {{{u"itemlinecolor", u"#FF000008"}}, colour(&kit::ListInfo::lineColor), "ff000008"},
         {{{u"itembkimage", u"file='a.png' corner='1,2,3,4'"}},
-         [](const kit::ListInfo& i) { return i.bkImage; }, "file='a.png' corner='1,2,3,4'"},
-        {{{u"itemselectedimage", u"b.png"}}, [](const kit::ListInfo& i) { return i.selectedImage; }, "b.png"},
-        {{{u"itemhotimage", u" c.png"}}, [](const kit::ListInfo& i) { return i.hotImage; }, " c.png"},
-        {{{u"itemdisabledimage", u"d.png"}}, [](const kit::ListInfo& i) { return i.disabledImage; }, "d.png"},
+         image(&kit::ListInfo::bkImage), "file='a.png' corner='1,2,3,4'"},
+        {{{u"itemselectedimage", u"b.png"}}, image(&kit::ListInfo::selectedImage), "b.png"},
+        {{{u"itemhotimage", u" c.png"}}, image(&kit::ListInfo::hotImage), " c.png"},
+        {{{u"itemdisabledimage", u"d.png"}}, image(&kit::ListInfo::disabledImage), "d.png"},
         {{{u"itemaltbk", u"true"}}, altBk, "1"},
         {{{u"itemaltbk", u"true"}, {u"itemaltbk", u"True"}}, altBk, "0"},
     };
@@ -425,7 +448,8 @@ TEST(ListCtrlAttributeTest, Parsing) {
         std::string trace;
         for (const auto& [name, value] : c.attributes) {
             list.setAttribute(name, value);
-            trace += QString::fromUtf16(name).toStdString() + "=\"" + QString::fromUtf16(value).toStdString() + "\" ";
+            trace += QString::fromUtf16(name).toStdString() + "=\"" +
+                     QString::fromUtf16(value).toStdString() + "\" ";
         }
         SCOPED_TRACE(trace);
         EXPECT_EQ(c.field(*list.listInfo()), c.expected);

@@ -17,8 +17,8 @@ using test::FactoryWindow;
 // A window holding one field named "edit" with the given attributes, focused.
 struct EditWindow {
     explicit EditWindow(const QByteArray& attributes)
-        : window("<Window size=\"200,40\"><HorizontalLayout><MyRichEdit name=\"edit\" " + attributes +
-                 "/></HorizontalLayout></Window>") {
+        : window("<Window size=\"200,40\"><HorizontalLayout><MyRichEdit name=\"edit\" " +
+                 attributes + "/></HorizontalLayout></Window>") {
         if (window.build() == 0) return;
         edit = window.findControl(u"edit")->interfaceAs<CMyRichEditUI>(u"MyRichEdit");
         if (edit != nullptr) edit->setFocus();
@@ -57,7 +57,8 @@ TEST(MyRichEditTest, IdentityAndAttributes) {
         {u"maxchar", u"-1", -1},
     };
     for (const Case& c : numbers) {
-        SCOPED_TRACE(QString::fromUtf16(c.name).toStdString() + "=" + QString::fromUtf16(c.value).toStdString());
+        SCOPED_TRACE(QString::fromUtf16(c.name).toStdString() + "=" +
+                     QString::fromUtf16(c.value).toStdString());
         CMyRichEditUI field;
         EXPECT_TRUE(field.setAttribute(c.name, c.value));
         const int got = c.name == std::u16string_view(u"min")   ? field.minValue()
@@ -66,7 +67,11 @@ TEST(MyRichEditTest, IdentityAndAttributes) {
         EXPECT_EQ(got, c.expected);
     }
     for (const auto& [value, expected] : std::vector<std::pair<const char16_t*, bool>>{
-             {u"true", true}, {u"True", false}, {u"TRUE", false}, {u"1", false}, {u" true", false}}) {
+             {u"true", true},
+             {u"True", false},
+             {u"TRUE", false},
+             {u"1", false},
+             {u" true", false}}) {
         CMyRichEditUI field;
         field.setAttribute(u"number", value);
         EXPECT_EQ(field.isNumber(), expected) << QString::fromUtf16(value).toStdString();
@@ -91,25 +96,26 @@ TEST(MyRichEditTest, TypingThroughTheFilter) {
         QString expected;
     };
     const QString many(300, u'a');
+    const QByteArray upTo99 = R"(number="true" min="0" max="99")";
     const std::vector<Case> cases = {
         {"number without a range takes digits only", R"(number="true" maxchar="2")", "", -1, -1,
          QStringLiteral("a-. 1x2\b34567890123456789"), "1234567890123456789"},
-        {"0..99 refuses a third 9", R"(number="true" min="0" max="99")", "", -1, -1, "999", "99"},
-        {"0..99 replaces a selection", R"(number="true" min="0" max="99")", "99", 0, 2, "5", "5"},
-        {"0..99 with leading zeros", R"(number="true" min="0" max="99")", "", -1, -1, "00799", "0079"},
-        {"0..99 takes 0 into an empty field", R"(number="true" min="0" max="99")", "", -1, -1, "0", "0"},
-        {"-5..5 refuses 0 and takes 3", R"(number="true" min="-5" max="5")", "", -1, -1, "030", "3"},
+        {"0..99 refuses a third 9", upTo99, "", -1, -1, "999", "99"},
+        {"0..99 replaces a selection", upTo99, "99", 0, 2, "5", "5"},
+        {"0..99 with leading zeros", upTo99, "", -1, -1, "00799", "0079"},
+        {"0..99 takes 0 into an empty field", upTo99, "", -1, -1, "0", "0"},
+        {"-5..5 refuses 0 and takes 3", R"(number="true" min="-5" max="5")", "", -1, -1, "030",
+         "3"},
         {"10..99 refuses every first digit", R"(number="true" min="10" max="99")", "", -1, -1,
          "0123456789", ""},
-        {"0..50 refuses what the selection would become", R"(number="true" min="0" max="50")", "45", 0, 1,
-         "9", "45"},
-        {"the value ends at the first non-digit", R"(number="true" min="0" max="99")", "5x", -1, -1, "7",
-         "5x7"},
+        {"0..50 refuses what the selection would become", R"(number="true" min="0" max="50")", "45",
+         0, 1, "9", "45"},
+        {"the value ends at the first non-digit", upTo99, "5x", -1, -1, "7", "5x7"},
         {"a bound of -1 is no bound", R"(number="true" min="-1" max="5")", "", -1, -1, "99", "99"},
-        {"bounds read as the C library reads them", R"(number="true" min=" 5" max="+9th")", "", -1, -1,
-         "47", "7"},
-        {"a long number is above the largest maximum", R"(number="true" min="0" max="2147483647")", "",
-         -1, -1, "21474836479", "2147483647"},
+        {"bounds read as the C library reads them", R"(number="true" min=" 5" max="+9th")", "",
+         -1, -1, "47", "7"},
+        {"a long number is above the largest maximum",
+         R"(number="true" min="0" max="2147483647")", "", -1, -1, "21474836479", "2147483647"},
         {"backspace is no digit", R"(number="true")", "12", -1, -1, "\b", "12"},
         {"maxchar 3", R"(maxchar="3")", "", -1, -1, "abcd", "abc"},
         {"maxchar 3 with part selected", R"(maxchar="3")", "abc", 0, 2, "x", "abc"},
@@ -158,7 +164,8 @@ TEST(MyRichEditTest, FilterAnswers) {
         {"a key-down reaches the field", R"(number="true")", WM_KEYDOWN, kit::VK_END, true, ""},
         {"a key-down while disabled", R"(enabled="false")", WM_KEYDOWN, kit::VK_END, false, ""},
         {"the wheel without Ctrl", "", WM_MOUSEWHEEL, kit::WHEEL_DELTA << 16, false, ""},
-        {"a click without mouse input", R"(mouse="false")", WM_LBUTTONDOWN, kit::MK_LBUTTON, false, ""},
+        {"a click without mouse input", R"(mouse="false")", WM_LBUTTONDOWN, kit::MK_LBUTTON, false,
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
