@@ -15,6 +15,8 @@
 #include "platform/qt/qt_save_file_dialog.h"
 #include "platform/single_instance.h"
 #include "report/save_test_report.h"
+#include "ui/controls/list_ctrl_ui.h"
+#include "ui/controls/my_rich_edit_ui.h"
 #include "ui/dialogs/message_box_dlg.h"
 
 namespace tarvik {
@@ -34,7 +36,12 @@ struct ControlFactoryEntry {
     std::unique_ptr<kit::Control> (*create)();
 };
 
-const std::array<ControlFactoryEntry, 0> kControlFactory = {};
+const ControlFactoryEntry kControlFactory[] = {
+    {u"ListCtrl",
+     []() -> std::unique_ptr<kit::Control> { return std::make_unique<CListCtrlUI>(); }},
+    {u"MyRichEdit",
+     []() -> std::unique_ptr<kit::Control> { return std::make_unique<CMyRichEditUI>(); }},
+};
 
 }  // namespace
 

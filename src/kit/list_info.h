@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QMargins>
+#include <QRect>
+#include <QString>
+#include <array>
+#include <cstdint>
+
+// The record a list hands to its items: how they lay out their text and which colours and
+// pictures they paint in each state. Items read it each time they paint, so a change the list
+// makes shows at the next repaint.
+namespace tarvik::kit {
+
+// Text drawing flags of the text style, with their classic values.
+inline constexpr std::uint32_t DT_LEFT = 0x0000;
+inline constexpr std::uint32_t DT_CENTER = 0x0001;
+inline constexpr std::uint32_t DT_RIGHT = 0x0002;
+inline constexpr std::uint32_t DT_VCENTER = 0x0004;
+inline constexpr std::uint32_t DT_BOTTOM = 0x0008;
+inline constexpr std::uint32_t DT_SINGLELINE = 0x0020;
+inline constexpr std::uint32_t DT_END_ELLIPSIS = 0x8000;
+
+inline constexpr int kMaxListColumns = 32;
+
+struct ListInfo {
+    int columnCount = 0;
+    std::array<QRect, kMaxListColumns> columns{};
+    int font = -1;  // index into the window's fonts; -1 the default font
+    std::uint32_t textStyle = 0;
+    QMargins textPadding;
+    // Colours are ARGB; a colour of 0 paints nothing.
+    std::uint32_t textColor = 0;
+    std::uint32_t bkColor = 0;
+    QString bkImage;
+    bool alternateBk = false;
+    std::uint32_t selectedTextColor = 0;
+    std::uint32_t selectedBkColor = 0;
+    QString selectedImage;
+    std::uint32_t hotTextColor = 0;
+    std::uint32_t hotBkColor = 0;
+    QString hotImage;
+    std::uint32_t disabledTextColor = 0;
+    std::uint32_t disabledBkColor = 0;
+    QString disabledImage;
+    std::uint32_t lineColor = 0;
+    bool showHtml = false;
+    bool multiExpandable = false;
+};
+
+}  // namespace tarvik::kit

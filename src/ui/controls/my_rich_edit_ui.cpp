@@ -1,0 +1,90 @@
+#include "ui/controls/my_rich_edit_ui.h"
+
+#include "kit/attribute_table.h"
+#include "kit/notation.h"
+#include "platform/message_numbers.h"
+
+namespace tarvik {
+namespace {
+
+constexpr int kNotSet = -1;
+// Beyond every 32-bit bound: a longer number reads as this, so it compares as above any maximum
+// (or, negative, below any minimum) instead of wrapping or stopping at a bound.
+constexpr std::int64_t kValueCap = std::int64_t{1} << 40;
+
+bool IsCBlank(char16_t u) { return u == ' ' || (u >= '\t' && u <= '\r'); }
+
+// The field's value as the C library reads a decimal integer: leading blanks, an optional sign,
+// then digits up to the first other character; no digits give 0. Any number of digits is read
+// safely: the magnitude stops growing at kValueCap.
+std::int64_t ReadFieldValue(QStringView text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && IsCBlank(text[i].unicode())) ++i;
+    bool negative = false;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    std::int64_t value = 0;
+    for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        value = std::min(value * 10 + (text[i].unicode() - u'0'), kValueCap);
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+QString CMyRichEditUI::className() const { return QStringLiteral("MyRichEditUI"); }
+
+void* CMyRichEditUI::getInterface(QStringView name) {
+    if (name == u"MyRichEdit") return this;
+    return RichEdit::getInterface(name);
+}
+
+bool CMyRichEditUI::setAttribute(QStringView name, QStringView value) {
+    using E = CMyRichEditUI;
+    static const kit::AttributeTable<E> table{
+        {u"number", [](E& c, QStringView v) { c.number_ = v == u"true"; }},
+        {u"min", [](E& c, QStringView v) { c.min_ = kit::ReadInt(v); }},
+        {u"max", [](E& c, QStringView v) { c.max_ = kit::ReadInt(v); }},
+        // The field's own text limit stays as it is: this limit applies to typing only.
+        {u"maxchar", [](E& c, QStringView v) { c.maxChar_ = kit::ReadInt(v); }},
+    };
+    return table.apply(*this, name, value) || RichEdit::setAttribute(name, value);
+}
+
+std::intptr_t CMyRichEditUI::messageFilter(std::uint32_t message, std::uintptr_t wParam,
+                                           std::intptr_t lParam, bool& handled) {
+    // A refused message returns 0 without `handled`, so it never reaches the field.
+    if (!isVisible() || !isEnabled()) return 0;
+    if (!isMouseEnabled() && message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) return 0;
+    if (message == WM_MOUSEWHEEL && (wParam & MK_CONTROL) == 0) return 0;
+    if (message == WM_CHAR && !acceptsCharacter(wParam)) return 0;
+    return RichEdit::messageFilter(message, wParam, lParam, handled);
+}
+
+bool CMyRichEditUI::acceptsCharacter(std::uintptr_t unit) const {
+    if (!number_) {
+        // Counted before the new character, whatever is selected.
+        return maxChar_ <= 0 || textLength() < maxChar_;
+    }
+    // Only digits, control characters included in the refusal.
+    if (unit < u'0' || unit > u'9') return false;
+    if (min_ == kNotSet || max_ == kNotSet) return true;
+
+    // The value the field would hold once the character replaced the selection.
+    int start = 0, end = 0;
+    getSel(start, end);
+    const QString& now = text();
+    const QString after = now.left(start) + QChar(static_cast<char16_t>(unit)) + now.mid(end);
+    const std::int64_t v = ReadFieldValue(after);
+    if (v > max_) return false;
+    if (v < min_) return false;
+    if (v == min_) return true;
+    // 0 is taken only when it is the minimum: with a negative minimum it is refused although it
+    // lies inside the range.
+    return v != 0;
+}
+
+}  // namespace tarvik

@@ -1,0 +1,182 @@
+// The numeric edit field: its attributes and the character filter in front of the field.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "controls_test_support.h"
+#include "kit/input_messages.h"
+#include "ui/controls/my_rich_edit_ui.h"
+
+namespace tarvik {
+namespace {
+
+using test::FactoryWindow;
+
+// A window holding one field named "edit" with the given attributes, focused.
+struct EditWindow {
+    explicit EditWindow(const QByteArray& attributes)
+        : window("<Window size=\"200,40\"><HorizontalLayout><MyRichEdit name=\"edit\" " +
+                 attributes + "/></HorizontalLayout></Window>") {
+        if (window.build() == 0) return;
+        edit = window.findControl(u"edit")->interfaceAs<CMyRichEditUI>(u"MyRichEdit");
+        if (edit != nullptr) edit->setFocus();
+    }
+    // Sends each code unit as a character message to the window, as typing does.
+    void type(const QString& keys) {
+        for (const QChar key : keys) window.sendMessage(WM_CHAR, key.unicode(), 0);
+    }
+
+    FactoryWindow window;
+    CMyRichEditUI* edit = nullptr;
+};
+
+TEST(MyRichEditTest, IdentityAndAttributes) {
+    CMyRichEditUI edit;
+    EXPECT_EQ(edit.className(), QStringLiteral("MyRichEditUI"));
+    EXPECT_EQ(edit.getInterface(u"MyRichEdit"), &edit);
+    EXPECT_NE(edit.getInterface(u"RichEdit"), nullptr);
+    EXPECT_NE(edit.getInterface(u"IMessageFilter"), nullptr);
+    EXPECT_EQ(edit.getInterface(u"myrichedit"), nullptr);
+    EXPECT_FALSE(edit.isNumber());
+    EXPECT_EQ(edit.minValue(), -1);
+    EXPECT_EQ(edit.maxValue(), -1);
+    EXPECT_EQ(edit.maxChar(), 255);
+
+    struct Case {
+        const char16_t* name;
+        const char16_t* value;
+        int expected;
+    };
+    const std::vector<Case> numbers = {
+        {u"min", u"7", 7},         {u"min", u"  -12abc", -12}, {u"min", u"+3", 3},
+        {u"min", u"abc", 0},       {u"min", u"", 0},           {u"min", u"- 4", 0},
+        {u"max", u"99", 99},       {u"max", u"99999999999", INT_MAX},
+        {u"max", u"-99999999999", INT_MIN},                    {u"maxchar", u"\t10", 10},
+        {u"maxchar", u"-1", -1},
+    };
+    for (const Case& c : numbers) {
+        SCOPED_TRACE(QString::fromUtf16(c.name).toStdString() + "=" +
+                     QString::fromUtf16(c.value).toStdString());
+        CMyRichEditUI field;
+        EXPECT_TRUE(field.setAttribute(c.name, c.value));
+        const int got = c.name == std::u16string_view(u"min")   ? field.minValue()
+                        : c.name == std::u16string_view(u"max") ? field.maxValue()
+                                                                : field.maxChar();
+        EXPECT_EQ(got, c.expected);
+    }
+    for (const auto& [value, expected] : std::vector<std::pair<const char16_t*, bool>>{
+             {u"true", true},
+             {u"True", false},
+             {u"TRUE", false},
+             {u"1", false},
+             {u" true", false}}) {
+        CMyRichEditUI field;
+        field.setAttribute(u"number", value);
+        EXPECT_EQ(field.isNumber(), expected) << QString::fromUtf16(value).toStdString();
+    }
+    // The field's own text limit is not what "maxchar" sets; other names reach the field.
+    CMyRichEditUI field;
+    const int limit = field.limitText();
+    field.setAttribute(u"maxchar", u"3");
+    EXPECT_EQ(field.limitText(), limit);
+    EXPECT_TRUE(field.setAttribute(u"textcolor", u"#FF00FF00"));
+    EXPECT_EQ(field.textColor(), 0xFF00FF00u);
+    EXPECT_FALSE(field.setAttribute(u"Number", u"true"));
+}
+
+TEST(MyRichEditTest, TypingThroughTheFilter) {
+    struct Case {
+        const char* name;
+        QByteArray attributes;
+        QString initial;
+        int selStart, selEnd;  // -1, -1: leave the caret at the end of the initial text
+        QString typed;
+        QString expected;
+    };
+    const QString many(300, u'a');
+    const QByteArray upTo99 = R"(number="true" min="0" max="99")";
+    const std::vector<Case> cases = {
+        {"number without a range takes digits only", R"(number="true" maxchar="2")", "", -1, -1,
+         QStringLiteral("a-. 1x2\b34567890123456789"), "1234567890123456789"},
+        {"0..99 refuses a third 9", upTo99, "", -1, -1, "999", "99"},
+        {"0..99 replaces a selection", upTo99, "99", 0, 2, "5", "5"},
+        {"0..99 with leading zeros", upTo99, "", -1, -1, "00799", "0079"},
+        {"0..99 takes 0 into an empty field", upTo99, "", -1, -1, "0", "0"},
+        {"-5..5 refuses 0 and takes 3", R"(number="true" min="-5" max="5")", "", -1, -1, "030",
+         "3"},
+        {"10..99 refuses every first digit", R"(number="true" min="10" max="99")", "", -1, -1,
+         "0123456789", ""},
+        {"0..50 refuses what the selection would become", R"(number="true" min="0" max="50")", "45",
+         0, 1, "9", "45"},
+        {"the value ends at the first non-digit", upTo99, "5x", -1, -1, "7", "5x7"},
+        {"a bound of -1 is no bound", R"(number="true" min="-1" max="5")", "", -1, -1, "99", "99"},
+        {"bounds read as the C library reads them", R"(number="true" min=" 5" max="+9th")", "",
+         -1, -1, "47", "7"},
+        {"a long number is above the largest maximum",
+         R"(number="true" min="0" max="2147483647")", "", -1, -1, "21474836479", "2147483647"},
+        {"backspace is no digit", R"(number="true")", "12", -1, -1, "\b", "12"},
+        {"maxchar 3", R"(maxchar="3")", "", -1, -1, "abcd", "abc"},
+        {"maxchar 3 with part selected", R"(maxchar="3")", "abc", 0, 2, "x", "abc"},
+        {"maxchar 3 lets a shorter field grow", R"(maxchar="3")", "ab", 0, 2, "xyz", "xyz"},
+        {"maxchar 0 is no limit", R"(maxchar="0")", "", -1, -1, many, many},
+        {"maxchar below 0 is no limit", R"(maxchar="-4")", "", -1, -1, many, many},
+        {"255 characters by default", "", "", -1, -1, many, many.left(255)},
+        {"hidden", R"(visible="false")", "", -1, -1, "12", ""},
+        {"disabled", R"(enabled="false")", "", -1, -1, "12", ""},
+        {"True with a capital T is not number", R"(number="True")", "", -1, -1, "a1", "a1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditWindow w(c.attributes);
+        ASSERT_NE(w.edit, nullptr);
+        w.edit->setText(c.initial);
+        if (c.selStart >= 0) w.edit->setSel(c.selStart, c.selEnd);
+        int startBefore = 0, endBefore = 0;
+        w.edit->getSel(startBefore, endBefore);
+
+        w.type(c.typed);
+        EXPECT_EQ(w.edit->text(), c.expected);
+        if (w.edit->text() == c.initial) {
+            // Nothing typed: the selection is as the user left it.
+            int start = 0, end = 0;
+            w.edit->getSel(start, end);
+            EXPECT_EQ(start, startBefore);
+            EXPECT_EQ(end, endBefore);
+        }
+    }
+}
+
+// What the filter answers for one message, and whether the field took it.
+TEST(MyRichEditTest, FilterAnswers) {
+    struct Case {
+        const char* name;
+        QByteArray attributes;
+        std::uint32_t message;
+        std::uintptr_t wParam;
+        bool handled;     // the field took the message
+        QString text;     // what the field holds afterwards (it starts empty)
+    };
+    const std::vector<Case> cases = {
+        {"a digit reaches the field", R"(number="true")", WM_CHAR, '1', true, "1"},
+        {"a unit beyond 16 bits is no digit", R"(number="true")", WM_CHAR, 0x10031, false, ""},
+        {"a key-down reaches the field", R"(number="true")", WM_KEYDOWN, kit::VK_END, true, ""},
+        {"a key-down while disabled", R"(enabled="false")", WM_KEYDOWN, kit::VK_END, false, ""},
+        {"the wheel without Ctrl", "", WM_MOUSEWHEEL, kit::WHEEL_DELTA << 16, false, ""},
+        {"a click without mouse input", R"(mouse="false")", WM_LBUTTONDOWN, kit::MK_LBUTTON, false,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditWindow w(c.attributes);
+        ASSERT_NE(w.edit, nullptr);
+        bool handled = false;
+        EXPECT_EQ(w.edit->messageFilter(c.message, c.wParam, 0, handled), 0);
+        EXPECT_EQ(handled, c.handled);
+        EXPECT_EQ(w.edit->text(), c.text);
+    }
+}
+
+}  // namespace
+}  // namespace tarvik
