@@ -12,6 +12,7 @@
 #include "kit/error_box.h"
 #include "kit/input_messages.h"
 #include "kit/layout_reader.h"
+#include "kit/qt_message_router.h"
 #include "kit/qt_services.h"
 #include "kit/skin_resources.h"
 #include "kit/window_host.h"
@@ -264,6 +265,9 @@ int LayoutWindow::runModal() {
     int code = 0;
     bool quit = false;
     if (exists()) {
+        // The run may start inside the handling of a posted event; this lets it deliver the
+        // posted events already waiting too.
+        WakePostedEvents();
         code = state.loop.exec(QEventLoop::AllEvents);
         // The loop leaves while the window still exists only when the application quits.
         quit = alive_;

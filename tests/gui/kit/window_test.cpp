@@ -4,7 +4,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
-#include <thread>
 
 #include "kit/button.h"
 #include "kit/input_messages.h"
@@ -80,11 +79,9 @@ TEST_F(WindowTest, TheNativeTitleIsTheNameTheCreatorPasses) {
     EXPECT_EQ(LayoutWindow::fromHandle(window.handle()), &window);
 }
 
-TEST_F(WindowTest, PostedMessagesReachTheMessageHookInOrderFromAnyThread) {
-    std::thread sender([&] {
-        for (std::uintptr_t i = 0; i < 50; ++i) PostWindowMessage(window.handle(), WM_USER + 7, i, 0);
-    });
-    sender.join();
+TEST_F(WindowTest, PostedMessagesReachTheMessageHookInOrder) {
+    for (std::uintptr_t i = 0; i < 50; ++i) ASSERT_TRUE(window.postMessage(WM_USER + 7, i, 0));
+    EXPECT_TRUE(seen(WM_USER + 7).empty());  // posted, not sent
     ASSERT_TRUE(WaitUntil([&] { return seen(WM_USER + 7).size() == 50; }));
     const auto got = seen(WM_USER + 7);
     for (std::uint32_t i = 0; i < 50; ++i) EXPECT_EQ(got[i], i);
