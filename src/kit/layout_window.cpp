@@ -157,7 +157,7 @@ WindowHandle LayoutWindow::createFromDocument(LayoutDocument document, WindowHan
     owner_ = owner;
     attributes_ = document.window;
     fonts_ = FontList();
-    for (const FontSpec& font : document.fonts) fonts_.add(font);
+    for (const FontDefinition& font : document.fonts) fonts_.add(font);
     defaults_.clear();
     for (const auto& [kind, list] : document.defaults) defaults_.insert(kind.toLower(), list);
     root_ = std::move(document.root);
