@@ -27,6 +27,19 @@ test-tsan: deps
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan -j $(JOBS)
 
+# Both programs need a display; without one they say so in one line and stop before building.
+no_display = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,no-display)
+
+.PHONY: no-display
+no-display:
+	$(error make $(MAKECMDGOALS): no display (DISPLAY and WAYLAND_DISPLAY are unset), start it in a desktop session)
+
+run: $(no_display) build
+	./build/bin/tarvik-diagnose
+
+demo: $(no_display) build
+	TARVIK_SIM_SCENARIO=scenarios/demo.json ./build/bin/tarvik-diagnose-sim
+
 install: build
 	cmake --install build
 

@@ -25,6 +25,10 @@ inline constexpr std::uintptr_t ADAPTER_SETTLE_TIMER_ID = 2;
 // Returns 1.
 int RegisterAdapterNotification(WindowHandle mainWindow);
 
+// Whether the last RegisterAdapterNotification reached a notification service that accepted it,
+// so the main window can tell the user that hot-plug will not be followed.
+bool AdapterNotificationRegistered();
+
 // The start-up scan: takes the first present interface that carries the adapter's identity.
 // Returns 0.
 int FindPresentAdapter();

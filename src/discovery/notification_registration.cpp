@@ -2,6 +2,9 @@
 #include "platform/device_notifications.h"
 
 namespace tarvik {
+namespace {
+bool registered = false;
+}
 
 int RegisterAdapterNotification(WindowHandle mainWindow) {
     DeviceInterfaceBroadcast filter;
@@ -9,9 +12,11 @@ int RegisterAdapterNotification(WindowHandle mainWindow) {
     // Not kept and never undone: the registration lasts as long as the process. A failure is
     // not reported; the start-up scan still finds an adapter that is plugged in.
     if (DeviceNotificationService* service = CurrentDeviceNotificationService()) {
-        service->registerNotification(mainWindow, filter);
+        registered = service->registerNotification(mainWindow, filter);
     }
     return 1;
 }
+
+bool AdapterNotificationRegistered() { return registered; }
 
 }  // namespace tarvik

@@ -253,6 +253,13 @@ LayoutWindow* LayoutWindow::fromHandle(WindowHandle handle) {
     return it == KitWindows().end() ? nullptr : it->second;
 }
 
+LayoutWindow* LayoutWindow::fromWidget(const QWidget* widget) {
+    for (const auto& [handle, window] : KitWindows()) {
+        if (widget != nullptr && window->widget() == widget) return window;
+    }
+    return nullptr;
+}
+
 // ---- Modal run.
 
 int LayoutWindow::runModal() {

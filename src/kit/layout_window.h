@@ -130,6 +130,8 @@ public:
 
     // The kit window with this handle, or nullptr.
     static LayoutWindow* fromHandle(WindowHandle handle);
+    // The kit window whose native window is `widget`, or nullptr.
+    static LayoutWindow* fromWidget(const QWidget* widget);
 
     // ---- The control tree.
     Control* root() const { return root_.get(); }

@@ -132,6 +132,12 @@ void WindowHost::leaveEvent(QEvent*) {
 
 void WindowHost::keyPressEvent(QKeyEvent* event) {
     if (window_ == nullptr) return;
+    // Alt+F4 is the system's close. A window manager usually takes it before it reaches us; when
+    // none does (a bare X server), the window closes itself the same way: a sent close request.
+    if (event->key() == Qt::Key_F4 && event->modifiers() == Qt::AltModifier) {
+        close();
+        return;
+    }
     const std::uintptr_t vk = VirtualKeyFor(event->key(), event->modifiers());
     // lParam: repeat count 1, and bit 30 when the key was already down.
     const std::intptr_t lParam = 1 | (event->isAutoRepeat() ? (1 << 30) : 0);

@@ -8,31 +8,31 @@
 
 namespace tarvik {
 
-std::int32_t ExchangeReports(const protocol::CommandSpec& spec, const Report& request,
+std::int32_t ExchangeReports(const protocol::CommandSpec& command, const Report& request,
                              Report& response) {
     const std::uint32_t code = GetU32(request, protocol::kCodeOffset);
     if (const std::int32_t r = WriteReport(request); r != 0) {
-        return FailCommand(spec, spec.writeFailure, code, r);
+        return FailCommand(command, command.writeFailure, code, r);
     }
-    if (const std::int32_t r = ReadReport(response, spec.readLimitMs); r != 0) {
-        return FailCommand(spec, spec.readFailure, code, r);
+    if (const std::int32_t r = ReadReport(response, command.readLimitMs); r != 0) {
+        return FailCommand(command, command.readFailure, code, r);
     }
     return 0;
 }
 
-bool ResponseHeaderMatches(const protocol::CommandSpec& spec, const Report& request,
+bool ResponseHeaderMatches(const protocol::CommandSpec& command, const Report& request,
                            const Report& response) {
     using namespace protocol;
-    if (GetU32(response, kCodeOffset) != spec.answerCode) return false;
-    if (spec.checkAddress && GetU32(response, kAddressOffset) != GetU32(request, kAddressOffset)) {
+    if (GetU32(response, kCodeOffset) != command.answerCode) return false;
+    if (command.checkAddress && GetU32(response, kAddressOffset) != GetU32(request, kAddressOffset)) {
         return false;
     }
     const std::uint32_t length = GetU32(response, kLengthOffset);
-    if (spec.lengthCheck == LengthCheck::Chunk && length != GetU32(request, kLengthOffset)) {
+    if (command.lengthCheck == LengthCheck::Chunk && length != GetU32(request, kLengthOffset)) {
         return false;
     }
-    if (spec.lengthCheck == LengthCheck::Fixed && length != spec.answerLength) return false;
-    if (spec.checkReportId && response[kReportIdOffset] != request[kReportIdOffset]) return false;
+    if (command.lengthCheck == LengthCheck::Fixed && length != command.answerLength) return false;
+    if (command.checkReportId && response[kReportIdOffset] != request[kReportIdOffset]) return false;
     return true;
 }
 
@@ -42,10 +42,10 @@ bool ResponseDataEchoes(const Report& request, const Report& response, std::uint
                0;
 }
 
-std::int32_t FailCommand(const protocol::CommandSpec& spec, const char* format, std::uint32_t code,
+std::int32_t FailCommand(const protocol::CommandSpec& command, const char* format, std::uint32_t code,
                          std::int32_t result) {
     char line[64];
-    if (spec.textNamesCode) {
+    if (command.textNamesCode) {
         std::snprintf(line, sizeof line, format, static_cast<int>(code), static_cast<int>(result));
     } else {
         std::snprintf(line, sizeof line, format, static_cast<int>(result));

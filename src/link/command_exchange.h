@@ -11,12 +11,12 @@ namespace tarvik {
 
 // Writes `request`, then reads `response` within the command's read limit. On failure writes the
 // command's Write or Read line (naming `code` where the line does) and returns the result.
-std::int32_t ExchangeReports(const protocol::CommandSpec& spec, const Report& request,
+std::int32_t ExchangeReports(const protocol::CommandSpec& command, const Report& request,
                              Report& response);
 
 // Whether the response's header fields are what the command's entry requires of an answer to
 // `request`.
-bool ResponseHeaderMatches(const protocol::CommandSpec& spec, const Report& request,
+bool ResponseHeaderMatches(const protocol::CommandSpec& command, const Report& request,
                            const Report& response);
 
 // Whether the response echoes the request's `length` data bytes.
@@ -24,7 +24,7 @@ bool ResponseDataEchoes(const Report& request, const Report& response, std::uint
 
 // Replaces the last-error text with `format` filled with (code, result) or (result), as the
 // command's entry says, and returns `result`.
-std::int32_t FailCommand(const protocol::CommandSpec& spec, const char* format, std::uint32_t code,
+std::int32_t FailCommand(const protocol::CommandSpec& command, const char* format, std::uint32_t code,
                          std::int32_t result);
 
 }  // namespace tarvik

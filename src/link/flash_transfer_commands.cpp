@@ -31,7 +31,7 @@ std::uint32_t chunkSize(std::uint32_t remaining) {
 std::int32_t ReadFlash(std::uint8_t* destination, std::uint32_t code, std::uint32_t address,
                        std::uint32_t length) {
     if (length == 0) return 0;
-    const CommandSpec& spec = protocol::kReadFlash;
+    const CommandSpec& command = protocol::kReadFlash;
     Report request;
     Report response;
     startTransfer(code, address, request, response);
@@ -40,9 +40,9 @@ std::int32_t ReadFlash(std::uint8_t* destination, std::uint32_t code, std::uint3
     while (remaining > 0) {
         const std::uint32_t n = chunkSize(remaining);
         PutU32(request, protocol::kLengthOffset, n);
-        if (const std::int32_t r = ExchangeReports(spec, request, response); r != 0) return r;
-        if (!ResponseHeaderMatches(spec, request, response)) {
-            return FailCommand(spec, spec.verifyFailure, code, spec.verifyResult);
+        if (const std::int32_t r = ExchangeReports(command, request, response); r != 0) return r;
+        if (!ResponseHeaderMatches(command, request, response)) {
+            return FailCommand(command, command.verifyFailure, code, command.verifyResult);
         }
         std::memcpy(destination + done, response + protocol::kDataOffset, n);
         PutU32(request, protocol::kAddressOffset, GetU32(request, protocol::kAddressOffset) + n);
@@ -55,10 +55,10 @@ std::int32_t ReadFlash(std::uint8_t* destination, std::uint32_t code, std::uint3
 std::int32_t WriteFlash(WindowHandle progressWindow, const std::uint8_t* source,
                         std::uint32_t address, std::uint32_t length) {
     if (length == 0) return 0;
-    const CommandSpec& spec = protocol::kWriteFlash;
+    const CommandSpec& command = protocol::kWriteFlash;
     Report request;
     Report response;
-    startTransfer(spec.code, address, request, response);
+    startTransfer(command.code, address, request, response);
     std::uint32_t done = 0;
     std::uint32_t remaining = length;
     std::uint32_t lastPercent = 0;
@@ -68,12 +68,12 @@ std::int32_t WriteFlash(WindowHandle progressWindow, const std::uint8_t* source,
         // chunk's bytes remain, and the adapter ignores them.
         std::memcpy(request + protocol::kDataOffset, source + done, n);
         PutU32(request, protocol::kLengthOffset, n);
-        if (const std::int32_t r = ExchangeReports(spec, request, response); r != 0) return r;
-        if (!ResponseHeaderMatches(spec, request, response)) {
-            return FailCommand(spec, spec.verifyFailure, spec.code, spec.verifyResult);
+        if (const std::int32_t r = ExchangeReports(command, request, response); r != 0) return r;
+        if (!ResponseHeaderMatches(command, request, response)) {
+            return FailCommand(command, command.verifyFailure, command.code, command.verifyResult);
         }
         if (!ResponseDataEchoes(request, response, n)) {
-            return FailCommand(spec, spec.echoFailure, spec.code, spec.verifyResult);
+            return FailCommand(command, command.echoFailure, command.code, command.verifyResult);
         }
         remaining -= n;
         done += n;

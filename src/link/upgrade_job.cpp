@@ -19,12 +19,12 @@ namespace {
 // FlashImage holds. Returns 0, or EINVAL with the failing command's Write line set.
 std::int32_t checkJob() {
     if (UpgradeJob.eraseParamCount > protocol::kMaxChunk) {
-        const protocol::CommandSpec& spec = protocol::kEraseFlash;
-        return FailCommand(spec, spec.writeFailure, spec.code, EINVAL);
+        const protocol::CommandSpec& command = protocol::kEraseFlash;
+        return FailCommand(command, command.writeFailure, command.code, EINVAL);
     }
     if (UpgradeJob.writeLength == 0 || UpgradeJob.writeLength > kFlashImageSize) {
-        const protocol::CommandSpec& spec = protocol::kWriteFlash;
-        return FailCommand(spec, spec.writeFailure, spec.code, EINVAL);
+        const protocol::CommandSpec& command = protocol::kWriteFlash;
+        return FailCommand(command, command.writeFailure, command.code, EINVAL);
     }
     return 0;
 }

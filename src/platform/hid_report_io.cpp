@@ -17,16 +17,16 @@ namespace {
 
 std::atomic<ReportDeviceOpener*> installedOpener{nullptr};
 
-// The state a descriptor signals when the device behind it has gone: unplugged hidraw nodes
-// report POLLHUP or POLLERR, and a closed descriptor POLLNVAL.
-constexpr short kGoneEvents = POLLHUP | POLLERR | POLLNVAL;
+using Clock = std::chrono::steady_clock;
 
-// Waits until `fd` is ready for `events` or gone, for at most `timeoutMs`. Returns 0 with the
+Clock::time_point deadlineAfter(int timeoutMs) {
+    return Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+}
+
+// Waits until `fd` is ready for `events` or gone, at most until `deadline`. Returns 0 with the
 // descriptor's events in `revents`, WAIT_TIMEOUT, or an errno value. A signal does not stretch the
 // limit: the wait resumes with what is left of it.
-std::int32_t waitReady(int fd, short events, int timeoutMs, short* revents) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+std::int32_t waitReady(int fd, short events, Clock::time_point deadline, short* revents) {
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         pollfd p{fd, events, 0};
@@ -40,12 +40,48 @@ std::int32_t waitReady(int fd, short events, int timeoutMs, short* revents) {
     }
 }
 
-// hidraw nodes take write(); a socket standing in for a device takes send() with MSG_NOSIGNAL, so
-// that a peer that has gone yields EPIPE instead of a SIGPIPE that would end the process.
-ssize_t writeOnce(int fd, const std::uint8_t* report) {
-    const ssize_t n = ::send(fd, report, kReportSize, MSG_NOSIGNAL);
-    if (n >= 0 || errno != ENOTSOCK) return n;
-    return ::write(fd, report, kReportSize);
+// The result for a descriptor that poll() reported gone, or 0: an unplugged hidraw node reports
+// POLLHUP or POLLERR, a closed descriptor POLLNVAL.
+std::int32_t goneResult(short revents) {
+    if (revents & POLLNVAL) return EBADF;
+    if (revents & (POLLHUP | POLLERR)) return ENODEV;
+    return 0;
+}
+
+// A socket standing in for a device is written at once without blocking, and after waiting for
+// room when its queue is full. MSG_NOSIGNAL: a peer that has gone must not raise SIGPIPE; it
+// reports what a vanished hidraw node reports. Returns ENOTSOCK for a device node.
+std::int32_t sendToSocket(int fd, const std::uint8_t* report, Clock::time_point deadline,
+                          std::uint32_t* moved) {
+    for (;;) {
+        const ssize_t n = ::send(fd, report, kReportSize, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) {
+            *moved = static_cast<std::uint32_t>(n);
+            return 0;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EPIPE || errno == ECONNRESET) return ENODEV;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+        short revents = 0;
+        if (const std::int32_t r = waitReady(fd, POLLOUT, deadline, &revents); r != 0) return r;
+        if (const std::int32_t r = goneResult(revents); r != 0) return r;
+    }
+}
+
+// A hidraw node polls writable whenever its device exists; the kernel bounds the write itself.
+std::int32_t writeToNode(int fd, const std::uint8_t* report, Clock::time_point deadline,
+                         std::uint32_t* moved) {
+    short revents = 0;
+    if (const std::int32_t r = waitReady(fd, POLLOUT, deadline, &revents); r != 0) return r;
+    if (const std::int32_t r = goneResult(revents); r != 0) return r;
+    for (;;) {
+        const ssize_t n = ::write(fd, report, kReportSize);
+        if (n >= 0) {
+            *moved = static_cast<std::uint32_t>(n);
+            return 0;
+        }
+        if (errno != EINTR) return errno;
+    }
 }
 
 }  // namespace
@@ -63,30 +99,21 @@ ReportDeviceOpener& CurrentReportDeviceOpener() {
 std::int32_t WriteReportTo(int fd, const std::uint8_t* report, int timeoutMs,
                            std::uint32_t* moved) {
     *moved = 0;
-    short revents = 0;
-    if (const std::int32_t r = waitReady(fd, POLLOUT, timeoutMs, &revents); r != 0) return r;
-    if (revents & POLLNVAL) return EBADF;
-    if (revents & (POLLHUP | POLLERR)) return ENODEV;
-    // A hidraw node always polls writable; the kernel bounds the write to the device itself.
-    for (;;) {
-        const ssize_t n = writeOnce(fd, report);
-        if (n >= 0) {
-            *moved = static_cast<std::uint32_t>(n);
-            return 0;
-        }
-        if (errno != EINTR) return errno;
-    }
+    const Clock::time_point deadline = deadlineAfter(timeoutMs);
+    const std::int32_t r = sendToSocket(fd, report, deadline, moved);
+    return r == ENOTSOCK ? writeToNode(fd, report, deadline, moved) : r;
 }
 
 std::int32_t ReadReportFrom(int fd, std::uint8_t* report, int timeoutMs, std::uint32_t* moved) {
     *moved = 0;
     short revents = 0;
-    if (const std::int32_t r = waitReady(fd, POLLIN, timeoutMs, &revents); r != 0) return r;
+    if (const std::int32_t r = waitReady(fd, POLLIN, deadlineAfter(timeoutMs), &revents); r != 0) {
+        return r;
+    }
     // A report that arrived before the device went is still read; only a descriptor with nothing
     // to read counts as gone.
     if (!(revents & POLLIN)) {
-        if (revents & POLLNVAL) return EBADF;
-        if (revents & kGoneEvents) return ENODEV;
+        if (const std::int32_t r = goneResult(revents); r != 0) return r;
     }
     ssize_t n;
     do {

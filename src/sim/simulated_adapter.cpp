@@ -111,6 +111,11 @@ void SimulatedAdapter::setInstallationPendingTime(std::chrono::milliseconds time
     pendingTime_ = time;
 }
 
+void SimulatedAdapter::setPlugListener(PlugListener listener) {
+    std::lock_guard lock(mutex_);
+    plugListener_ = std::move(listener);
+}
+
 std::int32_t SimulatedAdapter::plug() {
     std::lock_guard lock(mutex_);
     if (plugged_) return 0;
@@ -124,6 +129,7 @@ std::int32_t SimulatedAdapter::plug() {
     plugTime_ = Clock::now();
     model_.pluggedIn();
     wake();
+    if (plugListener_) plugListener_(true);
     return 0;
 }
 
@@ -182,6 +188,7 @@ void SimulatedAdapter::unplugLocked() {
     ::close(hostEnd_);
     hostEnd_ = -1;
     wake();
+    if (plugListener_) plugListener_(false);
 }
 
 void SimulatedAdapter::wake() {

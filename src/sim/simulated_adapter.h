@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -56,6 +57,13 @@ class SimulatedAdapter : public ReportDeviceOpener {
     // For this long after each plug-in the system is still installing the device.
     void setInstallationPendingTime(std::chrono::milliseconds time);
 
+    // Told each time the adapter is plugged in (true) or pulled out (false), in the order the
+    // changes happen, on whichever thread made the change: the caller of plug()/unplug(), or the
+    // adapter's own thread when an "unplug" fault pulls it out. It runs under the adapter's lock,
+    // so it must neither call the adapter nor block. nullptr removes it.
+    using PlugListener = std::function<void(bool plugged)>;
+    void setPlugListener(PlugListener listener);
+
     // Plugging. plug() returns 0 or the errno value of a socket pair that could not be made.
     std::int32_t plug();
     void unplug();
@@ -95,6 +103,7 @@ class SimulatedAdapter : public ReportDeviceOpener {
     std::chrono::milliseconds pendingTime_{0};
     std::uint64_t exchanges_ = 0;
     bool plugged_ = false;
+    PlugListener plugListener_;
     Clock::time_point plugTime_{};
     int hostEnd_ = -1;
     int deviceEnd_ = -1;

@@ -8,14 +8,26 @@ set -euo pipefail
 
 fail() {
     echo "FAIL: $*" >&2
+    for log in "$E2E_TMP"/*.log; do
+        [ -f "$log" ] || continue
+        echo "--- $log" >&2
+        cat "$log" >&2
+    done
     exit 1
 }
+
+# Usage of every test script: <script> <folder of the programs> <folder for screenshots>
+E2E_BIN=${1:?the folder of the programs}
+E2E_ARTIFACTS=${2:?a folder for screenshots}
+mkdir -p "$E2E_ARTIFACTS"
 
 # Runs in a fresh temporary directory with a private runtime directory (the single-instance lock
 # lives there), removed on exit along with any program still running.
 E2E_TMP=$(mktemp -d)
 export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# Qt's own settings (the file dialog's last folder) stay in the test's folder too.
+export XDG_CONFIG_HOME="$E2E_TMP/config"
 E2E_PIDS=()
 cleanup() {
     for pid in "${E2E_PIDS[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
@@ -63,15 +75,28 @@ wait_no_window() {
     fail "window '$title' still there after ${limit}s"
 }
 
-# wait_exit PID [SECONDS]: waits for the program to end and prints its exit code.
+# scenario NAME JSON: writes a scenario file and prints its path.
+scenario() {
+    local file="$E2E_TMP/$1.json"
+    printf '%s\n' "$2" >"$file"
+    echo "$file"
+}
+
+# window_count TITLE: how many visible windows have exactly that title.
+window_count() {
+    xdotool search --onlyvisible --name "^${1}\$" 2>/dev/null | wc -l
+}
+
+# wait_exit PID [SECONDS]: waits for the program to end and sets E2E_EXIT to its exit code. It
+# runs in this shell, not in a subshell: only the shell that started the program can wait for it.
+E2E_EXIT=
 wait_exit() {
     local pid=$1 limit=${2:-20}
     local deadline=$((SECONDS + limit))
     while ((SECONDS < deadline)); do
         if ! kill -0 "$pid" 2>/dev/null; then
-            local code=0
-            wait "$pid" || code=$?
-            echo "$code"
+            E2E_EXIT=0
+            wait "$pid" || E2E_EXIT=$?
             return 0
         fi
         sleep 0.1

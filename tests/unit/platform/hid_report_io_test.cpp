@@ -84,6 +84,21 @@ TEST_F(ReportPair, WriteMovesOneWholeReport) {
     EXPECT_EQ(Bytes(got, got + kReportSize), report);
 }
 
+TEST_F(ReportPair, ADeviceThatTakesNothingTimesTheWriteOut) {
+    const Bytes report(kReportSize, 0x5A);
+    int queued = 0;
+    while (::send(host, report.data(), report.size(), MSG_DONTWAIT) > 0) ++queued;
+    ASSERT_EQ(errno, EAGAIN);
+    std::uint32_t moved = 7;
+    EXPECT_EQ(WriteReportTo(host, report.data(), 20, &moved), WAIT_TIMEOUT);
+    EXPECT_EQ(moved, 0u);
+
+    std::uint8_t got[100];
+    for (int i = 0; i < queued; ++i) ASSERT_EQ(::recv(device, got, sizeof got, 0), 65);
+    EXPECT_EQ(WriteReportTo(host, report.data(), 1000, &moved), 0);
+    EXPECT_EQ(moved, kReportSize);
+}
+
 TEST_F(ReportPair, NothingArrivingIsATimeOut) {
     std::uint8_t report[kReportSize] = {};
     std::uint32_t moved = 7;

@@ -30,7 +30,12 @@ protected:
         static char* argv[] = {name, nullptr};
         app_ = std::make_unique<QCoreApplication>(argc, argv);
     }
-    static void TearDownTestSuite() { app_.reset(); }
+    static void TearDownTestSuite() {
+        // Notifiers an unwatch left for deletion go with this application object; a later one
+        // in the same process would drop them unfreed.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        app_.reset();
+    }
 
     // Runs the event loop until `done` returns true. Returns false when it did not within 10 s.
     static bool runUntil(const std::function<bool()>& done) {

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "kit/label.h"
+#include "kit/layout_window.h"
+#include "kit/text.h"
+#include "platform/message.h"
+
+namespace tarvik {
+
+// Message-box types: which row of push buttons the box shows.
+inline constexpr int MB_OK = 0;
+inline constexpr int MB_OKCANCEL = 1;
+inline constexpr int MB_YESNOCANCEL = 3;
+inline constexpr int MB_YESNO = 4;
+
+// The skinned modal message box: a title line, a centred text, a close button and one row of
+// push buttons. One object serves one run.
+class CMessageBoxDlg : public kit::LayoutWindow {
+public:
+    QString windowClassName() const override;
+    QString layoutFile() const override;
+    void onInit() override;
+    void notify(kit::Notification& notification) override;
+
+    void setTitle(std::string_view title);
+    void setText(std::string_view text);
+    // Shows the row that `type` asks for and hides the other three; no row for an unknown type.
+    void applyType(int type);
+
+private:
+    kit::Control* titleLabel_ = nullptr;
+    kit::Control* closeButton_ = nullptr;
+    kit::Control* contentText_ = nullptr;
+};
+
+// Shows a modal message box owned by `owner` (may be 0) and returns the code of the button that
+// ended it: 1 OK, 2 Cancel or the close button, 6 Yes, 7 No; Escape gives 1, a close by the
+// system 0. A missing title or text leaves that part as the layout has it (empty).
+int ShowMessageBox(std::optional<std::string_view> title, WindowHandle owner,
+                   std::optional<std::string_view> text, int type);
+
+}  // namespace tarvik

@@ -1,0 +1,201 @@
+#include "ui/main_wnd.h"
+
+#include <array>
+#include <string>
+
+#include "discovery/adapter_discovery.h"
+#include "kit/label.h"
+#include "link/adapter_link.h"
+#include "link/enum_data_buffer.h"
+#include "link/link_messages.h"
+#include "link/link_worker.h"
+#include "platform/device_broadcast.h"
+#include "platform/message_numbers.h"
+#include "platform/process.h"
+#include "platform/qt/qt_save_file_dialog.h"
+#include "platform/single_instance.h"
+#include "report/save_test_report.h"
+#include "ui/dialogs/message_box_dlg.h"
+
+namespace tarvik {
+namespace {
+
+constexpr std::string_view kSingleInstanceName = " Tarvik Mutex for Only Run";
+
+// Posted to itself during initialisation when the start could not set everything up, so the
+// user is told once the window runs. wParam says what failed, lParam the error code.
+constexpr std::uint32_t WM_STARTUP_PROBLEM = WM_USER + 400;
+constexpr std::uintptr_t kNoHotPlug = 1;
+constexpr std::uintptr_t kNoLinkWorker = 2;
+
+// The custom controls layouts may use, by element name (compared without regard to case).
+struct ControlFactoryEntry {
+    const char16_t* element;
+    std::unique_ptr<kit::Control> (*create)();
+};
+
+const std::array<ControlFactoryEntry, 0> kControlFactory = {};
+
+}  // namespace
+
+CMainWnd::CMainWnd() : layoutFile_(QStringLiteral("Main_dlg.xml")) {}
+
+QString CMainWnd::windowClassName() const { return QStringLiteral("MainWnd"); }
+
+QString CMainWnd::layoutFile() const { return layoutFile_; }
+
+QString CMainWnd::skinFolder() const { return QStringLiteral("..\\xml"); }
+
+kit::ResourceKind CMainWnd::resourceKind() const { return kit::ResourceKind::ZipResource; }
+
+int CMainWnd::archiveResourceId() const { return 116; }
+
+void CMainWnd::onInit() {
+    centre();
+
+    // A second copy tells the user and ends before it looks anything up or starts anything.
+    if (AcquireSingleInstanceLock(kSingleInstanceName) == SingleInstanceResult::AlreadyExists) {
+        ShowMessageBox("Warning ", handle(), "\nManager is already running!", MB_OK);
+        ExitProcessNow(0);
+    }
+
+    layDeviceArrival_ = findControl(u"layDeviceArrival");
+    layDeviceRemove_ = findControl(u"layDeviceRemove");
+    layToolBars_ = findControl(u"layToolBars");
+    layPlaySelect_ = findControl(u"layPlaySelect");
+    layPlayEdit_ = findControl(u"layPlayEdit");
+    btnTitle_ = findControl(u"btnTitle");
+    layWndBackground_ = findControl(u"layWndBackground");
+    btnSave_ = findControl(u"btnSave");
+
+    InitLinkBuffers();
+    RegisterAdapterNotification(handle());
+    const std::int32_t workerResult = StartLinkWorker(handle());
+    FindPresentAdapter();
+
+    // Without the worker no diagnose run can ever start, and without notifications plugging the
+    // adapter in later goes unnoticed: say so instead of waiting forever in silence. A worker
+    // that was merely slow to report ready (WAIT_TIMEOUT) still runs.
+    if (workerResult != 0 && workerResult != WAIT_TIMEOUT) {
+        postMessage(WM_STARTUP_PROBLEM, kNoLinkWorker, workerResult);
+    } else if (!AdapterNotificationRegistered()) {
+        postMessage(WM_STARTUP_PROBLEM, kNoHotPlug, 0);
+    }
+}
+
+std::intptr_t CMainWnd::handleMessage(std::uint32_t message, std::uintptr_t wParam,
+                                      std::intptr_t lParam) {
+    switch (message) {
+        case WM_DEVICECHANGE:
+            if (wParam == DBT_DEVICEARRIVAL || wParam == DBT_DEVICEREMOVECOMPLETE) {
+                OnDeviceChange(wParam, reinterpret_cast<const DeviceBroadcastHeader*>(lParam));
+            }
+            break;
+        case WM_ADAPTER_REMOVED:
+            showNoAdapterScreen();
+            break;
+        case WM_ADAPTER_READY:
+            showAdapterPresentScreen();
+            break;
+        case WM_LINK_ERROR:
+            showLinkError();
+            break;
+        case WM_REPORT_READY:
+            saveReportAndExit(wParam, lParam);
+        case WM_DIAGNOSE_ERROR:
+            showDiagnoseErrorAndExit(wParam);
+        case WM_STARTUP_PROBLEM:
+            if (wParam == kNoLinkWorker) {
+                ShowMessageBox("Error", handle(),
+                               "The adapter link could not be started (error " +
+                                   std::to_string(lParam) + ").\nThe tool cannot work and closes.",
+                               MB_OK);
+                ExitProcessNow(1);
+            }
+            ShowMessageBox("Warning", handle(),
+                           "Plugging the Tarvik in or out cannot be followed.\n"
+                           "Connect it before you start this tool.",
+                           MB_OK);
+            break;
+        default:
+            break;
+    }
+    return standardHandling(message, wParam, lParam);
+}
+
+std::unique_ptr<kit::Control> CMainWnd::createControl(QStringView element) {
+    for (const ControlFactoryEntry& entry : kControlFactory) {
+        if (element.compare(QStringView(entry.element), Qt::CaseInsensitive) == 0) {
+            return entry.create();
+        }
+    }
+    return nullptr;
+}
+
+bool CMainWnd::filterMessage(std::uint32_t, std::uintptr_t, std::intptr_t) { return false; }
+
+void CMainWnd::showNoAdapterScreen() {
+    if (layDeviceArrival_ != nullptr) layDeviceArrival_->setVisible(false);
+    if (layDeviceRemove_ != nullptr) layDeviceRemove_->setVisible(true);
+    if (layToolBars_ != nullptr) layToolBars_->setVisible(false);
+    if (layPlaySelect_ != nullptr) layPlaySelect_->setVisible(false);
+    if (btnTitle_ != nullptr) btnTitle_->setVisible(false);
+    if (layPlayEdit_ != nullptr) layPlayEdit_->setVisible(false);
+    // The layout's own picture, set without its corner setting: stretched as a whole.
+    if (layWndBackground_ != nullptr) {
+        layWndBackground_->setBkImage(QStringLiteral("main_wnd_init_background.png"));
+    }
+    if (btnSave_ != nullptr) {
+        btnSave_->setText(QStringLiteral("Save"));
+        if (auto* label = dynamic_cast<kit::Label*>(btnSave_)) label->setTextColor(0xFF000000);
+        btnSave_->setEnabled(false);
+    }
+}
+
+void CMainWnd::showAdapterPresentScreen() {
+    if (layDeviceArrival_ != nullptr) layDeviceArrival_->setVisible(true);
+    if (layDeviceRemove_ != nullptr) layDeviceRemove_->setVisible(false);
+    if (layToolBars_ != nullptr) layToolBars_->setVisible(false);
+}
+
+void CMainWnd::showLinkError() {
+    ShowMessageBox("USB Error", handle(),
+                   "Please ensure your Tarvik is firmly connected to PC.\n\n" + GetLinkErrorText(),
+                   MB_OK);
+}
+
+void CMainWnd::saveReportAndExit(std::uintptr_t buffer, std::intptr_t length) {
+    // The buffer came with the message and is ours to release, whatever the save does.
+    const auto* data = reinterpret_cast<const std::uint8_t*>(buffer);
+    const std::size_t size = data != nullptr && length > 0 ? static_cast<std::size_t>(length) : 0;
+    QtSaveFileDialog dialog(widget());
+    SaveTestReport(
+        dialog,
+        [this](const std::string& title, const std::string& text, int type) {
+            return ShowMessageBox(title, handle(), text, type);
+        },
+        std::span<const std::uint8_t>(data, size));
+    ReleaseEnumDataBuffer(buffer);
+    ExitProcessNow(0);
+}
+
+void CMainWnd::showDiagnoseErrorAndExit(std::uintptr_t reason) {
+    const char* text = "";
+    switch (reason) {
+        case kDiagnoseErrorWorkingMode:
+            text = "Working Mode Error.\n\n";
+            break;
+        case kDiagnoseErrorMemory:
+            text = "Memory Error.\n\n";
+            break;
+        case kDiagnoseErrorEnumLength:
+            text = "Enum Data Length Error.\n\n";
+            break;
+        default:
+            break;
+    }
+    ShowMessageBox("Error", handle(), text, MB_OK);
+    ExitProcessNow(0);
+}
+
+}  // namespace tarvik

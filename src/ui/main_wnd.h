@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "kit/layout_window.h"
+
+namespace tarvik {
+
+// The main window: the hub of the tool. It makes sure only one copy runs, starts discovery and
+// the link worker, and turns every notification of a diagnose run into a message box, a screen
+// change, the firmware upgrade, the test report or the end of the program.
+class CMainWnd : public kit::LayoutWindow {
+public:
+    CMainWnd();
+
+    QString windowClassName() const override;
+    QString layoutFile() const override;
+    QString skinFolder() const override;
+    kit::ResourceKind resourceKind() const override;
+    int archiveResourceId() const override;
+
+    void onInit() override;
+    std::intptr_t handleMessage(std::uint32_t message, std::uintptr_t wParam,
+                                std::intptr_t lParam) override;
+    std::unique_ptr<kit::Control> createControl(QStringView element) override;
+    // Lets every message through: Escape does not close the main window.
+    bool filterMessage(std::uint32_t message, std::uintptr_t wParam,
+                       std::intptr_t lParam) override;
+
+    // The two screens. Steps on controls the layout does not hold are skipped.
+    void showNoAdapterScreen();
+    void showAdapterPresentScreen();
+
+private:
+    void showLinkError();
+    // Saves the test report from the handed-over enumeration data, then ends the program.
+    [[noreturn]] void saveReportAndExit(std::uintptr_t buffer, std::intptr_t length);
+    [[noreturn]] void showDiagnoseErrorAndExit(std::uintptr_t reason);
+
+    QString layoutFile_;
+    kit::Control* layDeviceArrival_ = nullptr;
+    kit::Control* layDeviceRemove_ = nullptr;
+    kit::Control* layToolBars_ = nullptr;
+    kit::Control* layPlaySelect_ = nullptr;
+    kit::Control* layPlayEdit_ = nullptr;
+    kit::Control* btnTitle_ = nullptr;
+    kit::Control* layWndBackground_ = nullptr;
+    kit::Control* btnSave_ = nullptr;
+};
+
+}  // namespace tarvik

@@ -1,0 +1,24 @@
+#include "ui/program_entry.h"
+
+#include <memory>
+
+#include "kit/qt_services.h"
+#include "ui/main_wnd.h"
+
+namespace tarvik {
+
+int RunProgramEntry() {
+    // The message router must be in place before the link worker can post.
+    kit::EnsureQtServices();
+
+    auto mainWindow = std::make_unique<CMainWnd>();
+    // Builds "Main_dlg.xml" from the skin archive and runs the initialisation (single instance,
+    // discovery, the link worker); a layout that cannot be built ends the process with code 1.
+    mainWindow->create(0, QStringLiteral("Tarvik Manager"));
+    // The close code of the main window is not used: closing it is the ordinary end.
+    mainWindow->runModal();
+    mainWindow.reset();
+    return 0;
+}
+
+}  // namespace tarvik

@@ -1,0 +1,36 @@
+// tarvik-diagnose-sim: the same program on the simulated adapter, driven by the scenario file
+// named by TARVIK_SIM_SCENARIO. Used by the end-to-end tests and the demo; it can reach no real
+// adapter, since the only device it opens is the simulated one.
+
+#include <QApplication>
+#include <cstdio>
+#include <string>
+
+#include "platform/qt/qt_descriptor_watcher.h"
+#include "sim/scenario_file.h"
+#include "sim/simulated_program_services.h"
+#include "ui/program_entry.h"
+
+int main(int argc, char** argv) {
+    // A scenario with an error is refused before any window opens.
+    std::string error;
+    auto scenario = tarvik::sim::LoadScenarioFromEnvironment(&error);
+    if (!scenario) {
+        std::fprintf(stderr, "tarvik-diagnose-sim: %s\n", error.c_str());
+        return 2;
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tarvik-diagnose-sim"));
+
+    tarvik::QtDescriptorWatcher watcher;
+    // Lives until the process ends: the link worker may reach the adapter at any moment.
+    auto services = tarvik::sim::InstallSimulatedAdapter(*scenario, watcher, &error);
+    if (!services) {
+        std::fprintf(stderr, "tarvik-diagnose-sim: %s\n", error.c_str());
+        return 2;
+    }
+    const int result = tarvik::RunProgramEntry();
+    services.release();  // never destroyed while the worker may still use the adapter
+    return result;
+}

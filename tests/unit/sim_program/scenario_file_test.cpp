@@ -1,0 +1,75 @@
+#include "sim/scenario_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace tarvik::sim {
+namespace {
+
+class ScenarioFileTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        ::unsetenv(kScenarioVariable);
+        if (!file_.empty()) ::unlink(file_.c_str());
+    }
+
+    std::string write(const std::string& text) {
+        char name[] = "/tmp/tarvik-scenario-XXXXXX";
+        const int fd = ::mkstemp(name);
+        EXPECT_GE(fd, 0);
+        ::close(fd);
+        file_ = name;
+        std::ofstream(file_) << text;
+        return file_;
+    }
+
+    std::string file_;
+};
+
+TEST_F(ScenarioFileTest, TheVariableNamesTheFile) {
+    std::string error;
+    ::unsetenv(kScenarioVariable);
+    EXPECT_FALSE(LoadScenarioFromEnvironment(&error));
+    EXPECT_TRUE(error.starts_with("TARVIK_SIM_SCENARIO is not set")) << error;
+
+    ::setenv(kScenarioVariable, "", 1);
+    EXPECT_FALSE(LoadScenarioFromEnvironment(&error));
+    EXPECT_TRUE(error.starts_with("TARVIK_SIM_SCENARIO is not set")) << error;
+
+    ::setenv(kScenarioVariable, "/nonexistent-folder/s.json", 1);
+    EXPECT_FALSE(LoadScenarioFromEnvironment(&error));
+    EXPECT_TRUE(error.starts_with("/nonexistent-folder/s.json: cannot read")) << error;
+
+    ::setenv(kScenarioVariable, write(R"({"mode": 3})").c_str(), 1);
+    const auto scenario = LoadScenarioFromEnvironment(&error);
+    ASSERT_TRUE(scenario) << error;
+    EXPECT_EQ(scenario->mode, 3);
+
+    ::setenv(kScenarioVariable, write(R"({"mode": 300})").c_str(), 1);
+    EXPECT_FALSE(LoadScenarioFromEnvironment(&error));
+    EXPECT_TRUE(error.starts_with(file_ + ": \"mode\"")) << error;
+}
+
+TEST_F(ScenarioFileTest, RefusesWhatCannotBeAScenario) {
+    std::string error;
+    EXPECT_FALSE(LoadScenarioFile("/tmp", &error));
+    EXPECT_TRUE(error.starts_with("/tmp: cannot read")) << error;
+    EXPECT_FALSE(LoadScenarioFile(write(std::string(1 << 20, ' ') + "{}"), &error));
+    EXPECT_TRUE(error.starts_with(file_ + ": larger than 1 MiB")) << error;
+}
+
+TEST_F(ScenarioFileTest, TheDemoScenarioPlugsInAfterTwoSeconds) {
+    std::string error;
+    const auto demo = LoadScenarioFile(TARVIK_DEMO_SCENARIO, &error);
+    ASSERT_TRUE(demo) << error;
+    EXPECT_TRUE(demo->plugged);
+    EXPECT_EQ(demo->plugInAfter, std::chrono::milliseconds(2000));
+    EXPECT_EQ(demo->mode, 5);
+    EXPECT_GE(demo->enumData.size(), 1000u);
+}
+
+}  // namespace
+}  // namespace tarvik::sim
