@@ -24,7 +24,7 @@ struct WindowAttributes {
 
 struct LayoutDocument {
     WindowAttributes window;
-    std::vector<FontSpec> fonts;
+    std::vector<FontDefinition> fonts;
     // Kind of control (element name) and the attribute list that applies to every control of
     // that kind, in document order.
     std::vector<std::pair<QString, QString>> defaults;

@@ -32,8 +32,8 @@ void ReadWindowAttributes(const QXmlStreamAttributes& attributes, WindowAttribut
     }
 }
 
-FontSpec ReadFont(const QXmlStreamAttributes& attributes) {
-    FontSpec font;
+FontDefinition ReadFont(const QXmlStreamAttributes& attributes) {
+    FontDefinition font;
     font.face = attributes.value(QLatin1String("name")).toString();
     if (attributes.hasAttribute(QLatin1String("size"))) font.pixelSize = ReadInt(attributes.value(QLatin1String("size")));
     font.bold = ReadBool(attributes.value(QLatin1String("bold")));

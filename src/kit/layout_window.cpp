@@ -12,6 +12,7 @@
 #include "kit/error_box.h"
 #include "kit/input_messages.h"
 #include "kit/layout_reader.h"
+#include "kit/qt_message_router.h"
 #include "kit/qt_services.h"
 #include "kit/skin_resources.h"
 #include "kit/window_host.h"
@@ -156,7 +157,7 @@ WindowHandle LayoutWindow::createFromDocument(LayoutDocument document, WindowHan
     owner_ = owner;
     attributes_ = document.window;
     fonts_ = FontList();
-    for (const FontSpec& font : document.fonts) fonts_.add(font);
+    for (const FontDefinition& font : document.fonts) fonts_.add(font);
     defaults_.clear();
     for (const auto& [kind, list] : document.defaults) defaults_.insert(kind.toLower(), list);
     root_ = std::move(document.root);
@@ -271,6 +272,9 @@ int LayoutWindow::runModal() {
     int code = 0;
     bool quit = false;
     if (exists()) {
+        // The run may start inside the handling of a posted event; this lets it deliver the
+        // posted events already waiting too.
+        WakePostedEvents();
         code = state.loop.exec(QEventLoop::AllEvents);
         // The loop leaves while the window still exists only when the application quits.
         quit = alive_;

@@ -1,12 +1,10 @@
 #include "kit/progress.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "kit/attribute_table.h"
 #include "kit/control_registry.h"
-#include "kit/drawing.h"
-#include "kit/image_cache.h"
-#include "kit/image_description.h"
 #include "kit/notation.h"
 
 namespace tarvik::kit {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QWidget>
 #include <zip.h>
 
@@ -76,6 +77,12 @@ std::unique_ptr<Control> TestWindow::createControl(QStringView element) {
 bool TestWindow::filterMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
     if (passEverything) return false;
     return LayoutWindow::filterMessage(message, wParam, lParam);
+}
+
+void MouseMove(QWidget* widget, QPoint pos, Qt::MouseButtons buttons) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(pos), QPointF(widget->mapToGlobal(pos)), Qt::NoButton,
+                     buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
 }
 
 QImage Grab(LayoutWindow& window) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QWidget>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -62,6 +63,10 @@ public:
 private:
     QByteArray xml_;
 };
+
+// Sends a mouse move straight to `widget` (at `pos` in its coordinates) with `buttons` held.
+// QTest's own moves go through the window system and may reach another window.
+void MouseMove(QWidget* widget, QPoint pos, Qt::MouseButtons buttons = Qt::NoButton);
 
 // The window's client area as painted now.
 QImage Grab(LayoutWindow& window);

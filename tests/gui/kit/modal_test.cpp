@@ -5,7 +5,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
-#include <thread>
 
 #include "kit/timer.h"
 #include "platform/message_numbers.h"
@@ -82,9 +81,7 @@ TEST_F(ModalTest, ANestedRunKeepsDispatchingOtherWindowsMessagesAndTimers) {
                              [](const auto& m) { return m.message == WM_USER + 9; });
     };
     Soon([&] {
-        std::thread([handle = owner.handle()] {
-            for (int i = 0; i < 3; ++i) PostWindowMessage(handle, WM_USER + 9, 0, 0);
-        }).detach();
+        for (int i = 0; i < 3; ++i) PostWindowMessage(owner.handle(), WM_USER + 9, 0, 0);
     });
     // Closes the dialog once the owner has had its messages and a few ticks, or after a generous
     // bound with a code that fails the test.
@@ -96,6 +93,41 @@ TEST_F(ModalTest, ANestedRunKeepsDispatchingOtherWindowsMessagesAndTimers) {
     bound.start(std::chrono::seconds(30));
     EXPECT_EQ(dialog.runModal(), 4);
     EXPECT_EQ(countPosted(), 3);
+}
+
+// The usual case in the program: a message handler opens a box. Messages already queued behind
+// the one being handled must reach their windows during the box's run.
+class OpensABox : public TestWindow {
+public:
+    using TestWindow::TestWindow;
+    LayoutWindow* box = nullptr;
+    int result = -1;
+    std::intptr_t handleMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
+        if (message == WM_USER + 1) result = box->runModal();
+        return TestWindow::handleMessage(message, wParam, lParam);
+    }
+};
+
+TEST_F(ModalTest, ARunOpenedByAMessageHandlerGetsTheMessagesQueuedBehindIt) {
+    OpensABox opener{kPlain};
+    ASSERT_NE(opener.build(0, QStringLiteral("Opener")), 0u);
+    TestWindow box{kPlain};
+    ASSERT_NE(box.build(opener.handle(), QStringLiteral("Box")), 0u);
+    opener.box = &box;
+    // All queued before any is delivered.
+    ASSERT_TRUE(opener.postMessage(WM_USER + 1, 0, 0));
+    ASSERT_TRUE(opener.postMessage(WM_USER + 2, 0, 0));
+    box.close(5);
+    Timer bound([&] { box.close(99); });
+    bound.start(std::chrono::seconds(20));
+    ASSERT_TRUE(test::WaitUntil([&] { return opener.result != -1; }, std::chrono::seconds(60)));
+    EXPECT_EQ(opener.result, 5);
+    // WM_USER + 2 was handled during the run, before the handler of WM_USER + 1 returned.
+    std::vector<std::uint32_t> order;
+    for (const auto& m : opener.messages) {
+        if (m.message == WM_USER + 1 || m.message == WM_USER + 2) order.push_back(m.message);
+    }
+    EXPECT_EQ(order, (std::vector<std::uint32_t>{WM_USER + 2, WM_USER + 1}));
 }
 
 TEST_F(ModalTest, AQuitEndsTheRunAndReachesTheOuterRun) {

@@ -117,7 +117,7 @@ TEST_F(RealLayoutsTest, MainWindowCaptionDragsExceptOnTheCloseButton) {
         SCOPED_TRACE(testing::Message() << c.press.x() << "," << c.press.y());
         const QPoint before = window.widget()->pos();
         QTest::mousePress(window.widget(), Qt::LeftButton, Qt::NoModifier, c.press);
-        QTest::mouseMove(window.widget(), c.press + QPoint(7, 3));
+        test::MouseMove(window.widget(), c.press + QPoint(7, 3), Qt::LeftButton);
         QTest::mouseRelease(window.widget(), Qt::LeftButton, Qt::NoModifier, c.press + QPoint(7, 3));
         EXPECT_EQ(window.widget()->pos() - before, c.moves ? QPoint(7, 3) : QPoint(0, 0));
         window.widget()->move(before);
@@ -225,7 +225,7 @@ TEST_F(MessageBoxLayoutTest, TheCloseButtonShowsItsStatePictures) {
     ASSERT_EQ(qAlpha(strip.pixel(QPoint(45, 0) + inFrame)), 255);
     ASSERT_EQ(qAlpha(strip.pixel(QPoint(90, 0) + inFrame)), 255);
 
-    QTest::mouseMove(box->widget(), close->pos().center());
+    test::MouseMove(box->widget(), close->pos().center());
     EXPECT_EQ(Grab(*box).pixel(close->pos().topLeft() + inFrame), strip.pixel(QPoint(45, 0) + inFrame));
     QTest::mousePress(box->widget(), Qt::LeftButton, Qt::NoModifier, close->pos().center());
     EXPECT_EQ(Grab(*box).pixel(close->pos().topLeft() + inFrame), strip.pixel(QPoint(90, 0) + inFrame));

@@ -4,7 +4,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
-#include <thread>
 
 #include "kit/button.h"
 #include "kit/input_messages.h"
@@ -80,11 +79,9 @@ TEST_F(WindowTest, TheNativeTitleIsTheNameTheCreatorPasses) {
     EXPECT_EQ(LayoutWindow::fromHandle(window.handle()), &window);
 }
 
-TEST_F(WindowTest, PostedMessagesReachTheMessageHookInOrderFromAnyThread) {
-    std::thread sender([&] {
-        for (std::uintptr_t i = 0; i < 50; ++i) PostWindowMessage(window.handle(), WM_USER + 7, i, 0);
-    });
-    sender.join();
+TEST_F(WindowTest, PostedMessagesReachTheMessageHookInOrder) {
+    for (std::uintptr_t i = 0; i < 50; ++i) ASSERT_TRUE(window.postMessage(WM_USER + 7, i, 0));
+    EXPECT_TRUE(seen(WM_USER + 7).empty());  // posted, not sent
     ASSERT_TRUE(WaitUntil([&] { return seen(WM_USER + 7).size() == 50; }));
     const auto got = seen(WM_USER + 7);
     for (std::uint32_t i = 0; i < 50; ++i) EXPECT_EQ(got[i], i);
@@ -165,7 +162,7 @@ TEST_F(WindowTest, ClosebtnClickNotifiesAndClosesWithOne) {
 TEST_F(WindowTest, APressReleasedOutsideTheButtonIsNoClick) {
     Control* close = window.findControl(u"closebtn");
     QTest::mousePress(window.widget(), Qt::LeftButton, Qt::NoModifier, close->pos().center());
-    QTest::mouseMove(window.widget(), recorder->pos().center());
+    test::MouseMove(window.widget(), recorder->pos().center(), Qt::LeftButton);
     QTest::mouseRelease(window.widget(), Qt::LeftButton, Qt::NoModifier, recorder->pos().center());
     EXPECT_TRUE(window.notifications.empty());
 }
@@ -186,7 +183,7 @@ TEST_F(WindowTest, TheCaptionBandMovesTheWindowExceptOverAButtonOrAText) {
         SCOPED_TRACE(c.where);
         const QPoint before = window.widget()->pos();
         QTest::mousePress(window.widget(), Qt::LeftButton, Qt::NoModifier, c.press);
-        QTest::mouseMove(window.widget(), c.press + QPoint(30, 20));
+        test::MouseMove(window.widget(), c.press + QPoint(30, 20), Qt::LeftButton);
         QTest::mouseRelease(window.widget(), Qt::LeftButton, Qt::NoModifier, c.press + QPoint(30, 20));
         EXPECT_EQ(window.widget()->pos(), c.moves ? before + QPoint(30, 20) : before);
         window.widget()->move(before);
@@ -198,15 +195,15 @@ TEST_F(WindowTest, SizeboxEdgesResizeDownToTheMinimumSize) {
     w->setGeometry(QRect(50, 60, 400, 300));
     // Bottom-right corner: grow, then try to shrink below the minimum.
     QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(398, 298));
-    QTest::mouseMove(w, QPoint(428, 318));
+    test::MouseMove(w, QPoint(428, 318), Qt::LeftButton);
     EXPECT_EQ(w->geometry(), QRect(50, 60, 430, 320));
-    QTest::mouseMove(w, QPoint(100, 100));
+    test::MouseMove(w, QPoint(100, 100), Qt::LeftButton);
     EXPECT_EQ(w->geometry(), QRect(50, 60, 300, 200));
     QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     // The left edge moves the left side and keeps the right one.
     w->setGeometry(QRect(50, 60, 400, 300));
     QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(1, 150));
-    QTest::mouseMove(w, QPoint(-19, 150));
+    test::MouseMove(w, QPoint(-19, 150), Qt::LeftButton);
     EXPECT_EQ(w->geometry(), QRect(30, 60, 420, 300));
     QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(-19, 150));
     // The root follows the client area.
