@@ -4,6 +4,7 @@
 #include <string>
 
 #include "discovery/adapter_discovery.h"
+#include "firmware/upgrade_texts.h"
 #include "kit/label.h"
 #include "link/adapter_link.h"
 #include "link/enum_data_buffer.h"
@@ -16,8 +17,10 @@
 #include "platform/single_instance.h"
 #include "report/save_test_report.h"
 #include "ui/controls/list_ctrl_ui.h"
+#include "ui/controls/my_progress_ui.h"
 #include "ui/controls/my_rich_edit_ui.h"
 #include "ui/dialogs/message_box_dlg.h"
+#include "ui/firmware_upgrade.h"
 
 namespace tarvik {
 namespace {
@@ -41,6 +44,8 @@ const ControlFactoryEntry kControlFactory[] = {
      []() -> std::unique_ptr<kit::Control> { return std::make_unique<CListCtrlUI>(); }},
     {u"MyRichEdit",
      []() -> std::unique_ptr<kit::Control> { return std::make_unique<CMyRichEditUI>(); }},
+    {u"MyProgress",
+     []() -> std::unique_ptr<kit::Control> { return std::make_unique<CMyProgressUI>(); }},
 };
 
 }  // namespace
@@ -104,6 +109,17 @@ std::intptr_t CMainWnd::handleMessage(std::uint32_t message, std::uintptr_t wPar
         case WM_ADAPTER_READY:
             showAdapterPresentScreen();
             break;
+        case WM_FIRMWARE_OUTDATED:
+            // OK and Escape answer 1; the close button or a close by the system end the program.
+            if (ShowMessageBox(kOutdatedNoticeTitle, handle(), kOutdatedNoticeText, MB_OK) !=
+                IDOK) {
+                ExitProcessNow(0);
+            }
+            if (RunFirmwareUpgrade(handle()) != kUpgradeFailed) ExitProcessNow(0);
+            // A failed write: the program goes on, and the link error posted by the upgrade
+            // follows.
+            showAdapterPresentScreen();
+            break;
         case WM_LINK_ERROR:
             showLinkError();
             break;
@@ -111,6 +127,10 @@ std::intptr_t CMainWnd::handleMessage(std::uint32_t message, std::uintptr_t wPar
             saveReportAndExit(wParam, lParam);
         case WM_DIAGNOSE_ERROR:
             showDiagnoseErrorAndExit(wParam);
+        case WM_FIRMWARE_RECOVER:
+            // Straight to the upgrade's own question, without the notice.
+            if (RunFirmwareUpgrade(handle()) != kUpgradeFailed) ExitProcessNow(0);
+            break;
         case WM_STARTUP_PROBLEM:
             if (wParam == kNoLinkWorker) {
                 ShowMessageBox("Error", handle(),

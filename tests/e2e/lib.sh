@@ -64,6 +64,23 @@ wait_window() {
     fail "no window titled '$title' within ${limit}s"
 }
 
+# wait_next_window TITLE OLD [SECONDS]: the id of a visible window titled TITLE other than OLD
+# (the box that follows another box of the same title).
+wait_next_window() {
+    local title=$1 old=$2 limit=${3:-20} id
+    local deadline=$((SECONDS + limit))
+    while ((SECONDS < deadline)); do
+        for id in $(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null || true); do
+            if [ "$id" != "$old" ]; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    fail "no further window titled '$title' within ${limit}s"
+}
+
 # wait_no_window TITLE [SECONDS]: waits until no visible window has that title.
 wait_no_window() {
     local title=$1 limit=${2:-20}

@@ -24,19 +24,19 @@ flash_at() {
 }
 
 # --- Yes: the whole upgrade.
-TARVIK_SIM_SCENARIO=$(scenario outdated "{\"mode\": 1, \"config_block\": \"$erased\"}")
+# 2 ms per exchange keep the progress dialog up for about three seconds.
+TARVIK_SIM_SCENARIO=$(scenario outdated "{\"mode\": 1, \"config_block\": \"$erased\", \"latency_ms\": 2}")
 TARVIK_SIM_FLASH_DUMP="$E2E_TMP/upgraded.flash"
 start_program upgrader "$E2E_BIN/tarvik-diagnose-sim"
 notice=$(wait_window "MessageBoxDlg")
 screenshot "$notice" "$E2E_ARTIFACTS/notice.png"
 ok "$notice"
-wait_no_window "MessageBoxDlg"
-question=$(wait_window "MessageBoxDlg")
+question=$(wait_next_window "MessageBoxDlg" "$notice")
 screenshot "$question" "$E2E_ARTIFACTS/question.png"
 yes "$question"
 progress=$(wait_window "ProgressDlg")
 screenshot "$progress" "$E2E_ARTIFACTS/progress.png"
-done_box=$(wait_window "MessageBoxDlg" 60)
+done_box=$(wait_next_window "MessageBoxDlg" "$question" 60)
 screenshot "$done_box" "$E2E_ARTIFACTS/upgraded.png"
 [ "$(window_count "ProgressDlg")" -eq 0 ] || fail "the progress dialog is still open"
 ok "$done_box"
@@ -57,8 +57,7 @@ TARVIK_SIM_FLASH_DUMP="$E2E_TMP/declined.flash"
 start_program decliner "$E2E_BIN/tarvik-diagnose-sim"
 notice=$(wait_window "MessageBoxDlg")
 ok "$notice"
-wait_no_window "MessageBoxDlg"
-question=$(wait_window "MessageBoxDlg")
+question=$(wait_next_window "MessageBoxDlg" "$notice")
 no "$question"
 wait_exit "$decliner"; [ "$E2E_EXIT" -eq 0 ] || fail "declining did not end with 0"
 [ "$(flash_at "$TARVIK_SIM_FLASH_DUMP" 0x0801FFC0 64 | tr a-f A-F)" = "$erased" ] ||
@@ -77,25 +76,23 @@ wait_exit "$recoverer"; [ "$E2E_EXIT" -eq 0 ] || fail "declining the recovery di
 
 # --- Unplugged during the 800th write chunk. Exchanges: 1 run status, 2-3 the configuration
 # block, 4 the erase, then the write chunks: the 800th is exchange 804.
-TARVIK_SIM_SCENARIO=$(scenario unplugged "{\"mode\": 1, \"config_block\": \"$erased\",
+TARVIK_SIM_SCENARIO=$(scenario unplugged "{\"mode\": 1, \"config_block\": \"$erased\", \"latency_ms\": 2,
     \"faults\": [{\"exchange\": 804, \"kind\": \"unplug\"}], \"replug_after_ms\": 3000}")
 TARVIK_SIM_FLASH_DUMP="$E2E_TMP/unplugged.flash"
 start_program unplugged "$E2E_BIN/tarvik-diagnose-sim"
 notice=$(wait_window "MessageBoxDlg")
 ok "$notice"
-wait_no_window "MessageBoxDlg"
-question=$(wait_window "MessageBoxDlg")
+question=$(wait_next_window "MessageBoxDlg" "$notice")
 yes "$question"
 wait_window "ProgressDlg" >/dev/null
 wait_no_window "ProgressDlg" 60
-error_box=$(wait_window "MessageBoxDlg")
+error_box=$(wait_next_window "MessageBoxDlg" "$question")
 screenshot "$error_box" "$E2E_ARTIFACTS/usb_error_during_upgrade.png"
 ok "$error_box"
-wait_no_window "MessageBoxDlg"
 still_running "$unplugged" 1
 # The replug 3 s after the unplug starts a new diagnose run: the adapter, half written, asks for
 # its firmware again.
-again=$(wait_window "MessageBoxDlg" 30)
+again=$(wait_next_window "MessageBoxDlg" "$error_box" 30)
 screenshot "$again" "$E2E_ARTIFACTS/after_replug.png"
 no "$again"
 wait_exit "$unplugged"; [ "$E2E_EXIT" -eq 0 ] || fail "declining after the replug did not end with 0"

@@ -1,20 +1,15 @@
 // The main window's message table: link errors, refused diagnoses (which end the program) and
 // the unplug screen switch with the shipped layout.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 
 #include "kit/container.h"
-#include "kit/qt_services.h"
 #include "link/adapter_link.h"
 #include "link/link_messages.h"
-#include "platform/device_notifications.h"
 #include "ui/main_wnd.h"
 #include "ui_test_support.h"
 
@@ -25,34 +20,9 @@ using test::ControlText;
 using test::PressKey;
 using test::WhileModal;
 
-// Accepts the registration, so the window does not warn that hot-plug cannot be followed.
-class AcceptingNotifications : public DeviceNotificationService {
-public:
-    bool registerNotification(WindowHandle, const DeviceInterfaceBroadcast&) override {
-        return true;
-    }
-};
-
-// Opens a main window the way the program entry does, with a private runtime directory so that
-// the single-instance lock of another run does not matter.
-CMainWnd* OpenMainWindow() {
-    static const std::string runtime =
-        std::filesystem::temp_directory_path() / ("main-wnd-test-" + std::to_string(getpid()));
-    std::filesystem::create_directories(runtime);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    static AcceptingNotifications notifications;
-    InstallDeviceNotificationService(&notifications);
-    kit::EnsureQtServices();
-    auto* window = new CMainWnd;
-    window->create(0, QStringLiteral("Tarvik Manager"));
-    window->show();
-    return window;
-}
-
 class MainWndTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { window = OpenMainWindow(); }
+    static void SetUpTestSuite() { window = test::MainWindow(); }
 
     struct Box {
         QString title, text;
@@ -144,7 +114,7 @@ TEST_P(MainWndExitTest, RefusedDiagnosisShowsItsReasonThenEndsWithZero) {
     const DiagnoseErrorCase c = GetParam();
     EXPECT_EXIT(
         {
-            CMainWnd* window = OpenMainWindow();
+            CMainWnd* window = test::MainWindow();
             WhileModal(
                 QStringLiteral("MessageBoxDlg"),
                 [&] {

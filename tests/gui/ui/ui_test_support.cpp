@@ -6,9 +6,47 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <unistd.h>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
+
+#include "kit/qt_services.h"
+#include "platform/device_notifications.h"
+#include "ui/main_wnd.h"
 
 namespace tarvik::test {
+namespace {
+
+bool IsDialog(const QWidget* widget) {
+    const QString title = widget->windowTitle();
+    return widget->isVisible() && (title == u"MessageBoxDlg" || title == u"ProgressDlg");
+}
+
+bool DialogsUp() {
+    const auto widgets = QApplication::topLevelWidgets();
+    return std::any_of(widgets.begin(), widgets.end(), IsDialog);
+}
+
+// Closes the program's dialogs that are still up, as the system would: their modal runs end.
+void CloseDialogs() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (IsDialog(widget)) widget->close();
+    }
+}
+
+// Accepts the registration, so the main window does not warn that hot-plug cannot be followed.
+class AcceptingNotifications : public DeviceNotificationService {
+public:
+    bool registerNotification(WindowHandle, const DeviceInterfaceBroadcast&) override {
+        return true;
+    }
+};
+
+}  // namespace
 
 kit::LayoutWindow* VisibleWindow(const QString& title) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -49,6 +87,49 @@ int WhileModal(const QString& title, const std::function<int()>& show,
     return result;
 }
 
+int WhileModals(const std::function<int()>& show, const std::vector<ModalStep>& steps) {
+    std::size_t next = 0;
+    std::set<WindowHandle> answered;  // handles are never reused
+    bool gaveUp = false;
+    QTimer poll;
+    poll.setInterval(5);
+    // An upper bound per step, so a window that never appears fails the test instead of hanging.
+    QTimer guard;
+    guard.setSingleShot(true);
+    guard.setInterval(20000);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (gaveUp || next >= steps.size()) return;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (!widget->isVisible() || widget->windowTitle() != steps[next].title) continue;
+            kit::LayoutWindow* window = kit::LayoutWindow::fromWidget(widget);
+            if (window == nullptr || answered.count(window->handle()) != 0) continue;
+            answered.insert(window->handle());
+            const ModalStep& step = steps[next++];
+            guard.start();
+            step.answer(*window);
+            return;
+        }
+    });
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (next < steps.size()) {
+            ADD_FAILURE() << "step " << next << ": no window titled "
+                          << steps[next].title.toStdString() << " appeared";
+            gaveUp = true;
+            CloseDialogs();
+        } else if (DialogsUp()) {
+            ADD_FAILURE() << "a window nobody expected stayed up";
+            CloseDialogs();
+        } else {
+            guard.start();
+        }
+    });
+    poll.start();
+    guard.start();
+    const int result = show();
+    EXPECT_EQ(next, steps.size()) << "windows answered";
+    return result;
+}
+
 void ClickAt(kit::LayoutWindow& window, QPoint point) {
     QTest::mouseMove(window.widget(), point);
     QTest::mouseClick(window.widget(), Qt::LeftButton, {}, point);
@@ -58,9 +139,37 @@ void PressKey(kit::LayoutWindow& window, Qt::Key key, Qt::KeyboardModifiers modi
     QTest::keyClick(window.widget(), key, modifiers);
 }
 
+void ClickControl(kit::LayoutWindow& window, const QString& name) {
+    window.applyPendingLayout();
+    kit::Control* control = window.findControl(name);
+    if (control == nullptr) {
+        ADD_FAILURE() << "no control " << name.toStdString();
+        return;
+    }
+    ClickAt(window, control->pos().center());
+}
+
 QString ControlText(kit::LayoutWindow& window, const QString& name) {
     kit::Control* control = window.findControl(name);
     return control != nullptr ? control->text() : QStringLiteral("<no control %1>").arg(name);
+}
+
+CMainWnd* MainWindow() {
+    static CMainWnd* const window = [] {
+        const std::string runtime = std::filesystem::temp_directory_path() /
+                                    ("ui-tests-" + std::to_string(getpid()));
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        static AcceptingNotifications notifications;
+        InstallDeviceNotificationService(&notifications);
+        kit::EnsureQtServices();
+        auto* created = new CMainWnd;
+        created->create(0, QStringLiteral("Tarvik Manager"));
+        created->show();
+        return created;
+    }();
+    return window;
 }
 
 }  // namespace tarvik::test

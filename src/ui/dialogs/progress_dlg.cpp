@@ -1,0 +1,74 @@
+#include "ui/dialogs/progress_dlg.h"
+
+#include <array>
+
+#include "link/link_messages.h"
+#include "platform/message_numbers.h"
+#include "ui/controls/my_progress_ui.h"
+
+namespace tarvik {
+namespace {
+
+// Titles by mode; other modes leave the layout's empty title and text.
+constexpr std::array<const char16_t*, 4> kModeTitles = {
+    u"Save Configuration",
+    u"Restore Configuration",
+    u"Upgrade Firmware",
+    u"Restore Firmware and Configuration",
+};
+
+constexpr char16_t kWarning[] = u"please wait.\n Do not unplug your Tarvik !!";
+
+}  // namespace
+
+QString CProgressDlg::windowClassName() const {
+    return QStringLiteral("ProgressDlg");
+}
+
+QString CProgressDlg::layoutFile() const {
+    return QStringLiteral("progress_dlg.xml");
+}
+
+// The folder every window of the tool shares. The layout itself comes from the skin archive that
+// the main window has loaded.
+QString CProgressDlg::skinFolder() const {
+    return QStringLiteral("..\\xml");
+}
+
+void CProgressDlg::onInit() {
+    centre();
+    titleLabel_ = findControl(u"btnTitle");
+    if (kit::Control* bar = findControl(u"myProgressUSB_Task")) {
+        progressBar_ = bar->interfaceAs<kit::Progress>(u"Progress");
+    }
+    contentText_ = findControl(u"ContentText");
+
+    if (mode_ < 1 || mode_ > static_cast<int>(kModeTitles.size())) return;
+    if (titleLabel_ != nullptr) {
+        titleLabel_->setText(QString::fromUtf16(kModeTitles[static_cast<std::size_t>(mode_ - 1)]));
+    }
+    if (contentText_ != nullptr) contentText_->setText(QString::fromUtf16(kWarning));
+}
+
+std::intptr_t CProgressDlg::handleMessage(std::uint32_t message, std::uintptr_t wParam,
+                                          std::intptr_t lParam) {
+    if (message == WM_UPGRADE_PROGRESS) {
+        // The percentage is a 32-bit unsigned number: a negative one counts as very large, so it
+        // ends the dialog too (and shows as an empty bar).
+        const auto percent = static_cast<std::uint32_t>(wParam);
+        if (progressBar_ != nullptr) progressBar_->setValue(static_cast<int>(percent));
+        if (percent >= 100) close(IDYES);
+    } else if (message == WM_LINK_ERROR) {
+        close(IDNO);
+    }
+    return standardHandling(message, wParam, lParam);
+}
+
+std::unique_ptr<kit::Control> CProgressDlg::createControl(QStringView element) {
+    if (element.compare(u"MyProgress", Qt::CaseInsensitive) == 0) {
+        return std::make_unique<CMyProgressUI>();
+    }
+    return nullptr;
+}
+
+}  // namespace tarvik

@@ -1,0 +1,53 @@
+#include "ui/firmware_upgrade.h"
+
+#include <string>
+
+#include "firmware/upgrade_image.h"
+#include "firmware/upgrade_texts.h"
+#include "link/adapter_link.h"
+#include "link/link_messages.h"
+#include "platform/message_numbers.h"
+#include "platform/thread_messages.h"
+#include "platform/window_messages.h"
+#include "ui/dialogs/message_box_dlg.h"
+#include "ui/dialogs/progress_dlg.h"
+
+namespace tarvik {
+
+std::int32_t RunFirmwareUpgrade(WindowHandle mainWindow) {
+    // A diagnose run may store a new block while a box is open, so the version shown comes from
+    // a copy taken under the link's lock.
+    std::uint8_t adapterBlock[kFirmwareConfigBlockSize];
+    CopyFirmwareConfigBlock(adapterBlock);
+    if (ShowMessageBox(kUpgradeTitle, mainWindow, UpgradeQuestion(adapterBlock), MB_YESNO) !=
+        IDYES) {
+        return kUpgradeNotDone;
+    }
+
+    // The firmware buffer is released inside, on every path; FlashImage holds its own copy.
+    const UpgradeImageResult prepared = PrepareUpgradeImage();
+    if (prepared != UpgradeImageResult::kReady) {
+        ShowMessageBox(kUpgradeTitle, mainWindow, UpgradeImageFailureText(prepared), MB_OK);
+        return kUpgradeNotDone;
+    }
+
+    // The dialog object lives until this function returns; its window is gone by then (the
+    // modal run ends when it closes, and the object destroys one that is left).
+    CProgressDlg dialog;
+    dialog.setMode(kProgressUpgradeFirmware);
+    const WindowHandle dialogWindow = dialog.create(mainWindow, QStringLiteral("ProgressDlg"));
+    // The worker reports to the dialog's window, so the window exists before the job is posted.
+    // The main window does not run without a worker, so the post is not checked; were it lost,
+    // Escape would still end the dialog (as a failure).
+    PostThreadMessage(AdapterLink.workerThread.load(), WM_LINK_UPGRADE, 0,
+                      static_cast<std::intptr_t>(dialogWindow));
+    if (dialog.runModal() == IDYES) {
+        ShowMessageBox(kUpgradeTitle, mainWindow, kUpgradeSucceededText, MB_OK);
+        return kUpgradeDone;
+    }
+    // The main window shows the link's error line when it takes this.
+    PostWindowMessage(mainWindow, WM_LINK_ERROR, 0, 0);
+    return kUpgradeFailed;
+}
+
+}  // namespace tarvik
