@@ -1,5 +1,6 @@
 # Shared helpers for the end-to-end tests: they start the real programs on an X display (CTest
-# runs each script under xvfb-run) and drive them with xdotool like a person would.
+# runs each script on an X server of its own through with-xvfb.sh) and drive them with xdotool
+# like a person would.
 #
 # Every wait has an upper bound and fails the test with a message when it runs out; nothing
 # sleeps and hopes.

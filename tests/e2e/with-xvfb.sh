@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# with-xvfb.sh COMMAND [ARGS...]: runs the command on an X server of its own and stops the server
+# afterwards. The server picks a free display number itself (-displayfd), so several of these can
+# start at the same moment without taking the same display, which "xvfb-run -a" cannot promise.
+set -euo pipefail
+
+dir=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -auth /dev/null 3>"$dir/display" 2>"$dir/xvfb.log" &
+server=$!
+cleanup() {
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+
+# The server writes its display number once it accepts connections.
+for _ in $(seq 200); do
+    if [ -s "$dir/display" ]; then break; fi
+    if ! kill -0 "$server" 2>/dev/null; then
+        cat "$dir/xvfb.log" >&2
+        echo "with-xvfb: the X server did not start" >&2
+        exit 1
+    fi
+    sleep 0.05
+done
+[ -s "$dir/display" ] || { echo "with-xvfb: the X server gave no display within 10 s" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$dir/display")"
+
+status=0
+"$@" || status=$?
+exit "$status"
