@@ -3,6 +3,7 @@
 #include "discovery/settle_timer.h"
 #include "link/adapter_link.h"
 #include "link/link_messages.h"
+#include "link/support_log.h"
 #include "platform/hid_interface_path.h"
 #include "platform/window_messages.h"
 
@@ -17,10 +18,12 @@ int OnDeviceChange(std::uintptr_t event, const DeviceBroadcastHeader* record) {
 
     const WindowHandle owner = AdapterLink.ownerWindow;
     if (event == DBT_DEVICEARRIVAL) {
+        LogSupportEvent("adapter plugged in: %s", name.c_str());
         // A new arrival always waits a full period again, with the newest path.
         SetAdapterDevicePath(name);
         RestartSettleTimer(owner);
     } else if (event == DBT_DEVICEREMOVECOMPLETE) {
+        LogSupportEvent("adapter removed: %s", name.c_str());
         // Recognised by the identity alone, not compared with the stored path: any adapter that
         // goes clears what is stored.
         SetAdapterDevicePath(std::string());

@@ -1,4 +1,5 @@
 #include "discovery/adapter_discovery.h"
+#include "link/support_log.h"
 #include "platform/device_notifications.h"
 
 namespace tarvik {
@@ -14,6 +15,7 @@ int RegisterAdapterNotification(WindowHandle mainWindow) {
     if (DeviceNotificationService* service = CurrentDeviceNotificationService()) {
         registered = service->registerNotification(mainWindow, filter);
     }
+    if (!registered) LogSupportEvent("plugging in and out cannot be followed");
     return 1;
 }
 

@@ -2,6 +2,7 @@
 #include "discovery/adapter_identity.h"
 #include "discovery/settle_timer.h"
 #include "link/adapter_link.h"
+#include "link/support_log.h"
 #include "platform/hid_interface_path.h"
 #include "platform/hid_interface_source.h"
 
@@ -11,7 +12,10 @@ int FindPresentAdapter() {
     HidInterfaceSource* source = CurrentHidInterfaceSource();
     if (source == nullptr) return 0;
     const HidInterfaceList list = source->makeList();
-    if (list == 0) return 0;
+    if (list == 0) {
+        LogSupportEvent("the HID interfaces could not be listed");
+        return 0;
+    }
 
     // Interfaces in the system's order; the first that carries the identity wins.
     bool found = false;
@@ -20,12 +24,14 @@ int FindPresentAdapter() {
         if (!source->interfacePath(list, index, &path)) continue;
         const std::string upper = UpperCaseAscii(path);
         if (!ContainsAdapterIdentity(upper)) continue;
+        LogSupportEvent("adapter present at start: %s", upper.c_str());
         SetAdapterDevicePath(upper);
         RestartSettleTimer(AdapterLink.ownerWindow);
         found = true;
     }
 
     source->releaseList(list);
+    if (!found) LogSupportEvent("no adapter present at start");
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "discovery/adapter_discovery.h"
 #include "link/adapter_link.h"
 #include "link/link_messages.h"
+#include "link/support_log.h"
 #include "platform/device_installation.h"
 #include "platform/thread_messages.h"
 #include "platform/timers.h"
@@ -37,11 +38,13 @@ void SettleTimerProc(WindowHandle window, std::uint32_t /*message*/, std::uintpt
     if (timerId != ADAPTER_SETTLE_TIMER_ID) return;
     const std::int32_t pending = WaitNoPendingInstallEvents();
     if (pending == WAIT_OBJECT_0) {
+        LogSupportEvent("device installation settled: diagnose run asked");
         StopSettleTimer(window);
         PostThreadMessage(AdapterLink.workerThread, WM_LINK_DIAGNOSE, 0,
                           static_cast<std::intptr_t>(window));
     } else if (pending == WAIT_FAILED) {
         // Given up until the adapter arrives again.
+        LogSupportEvent("waiting for the device installation failed: waiting for the next plug-in");
         StopSettleTimer(window);
     }
     // Anything else: installation still pending; the timer asks again next period.

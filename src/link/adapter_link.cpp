@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "link/support_log.h"
+
 namespace tarvik {
 
 AdapterLinkRecord AdapterLink;
@@ -23,6 +25,8 @@ std::string CopyAdapterDevicePath() {
 }
 
 void SetLinkErrorText(const std::string& text) {
+    // Every failed command writes its line here once: the support log's failure line.
+    LogSupportEvent("failed: %s", text.c_str());
     std::lock_guard guard(AdapterLink.lock);
     AdapterLink.lastErrorText = text;
 }

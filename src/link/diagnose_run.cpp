@@ -8,6 +8,7 @@
 #include "link/link_messages.h"
 #include "link/link_protocol.h"
 #include "link/report_channel.h"
+#include "link/support_log.h"
 #include "platform/window_messages.h"
 
 namespace tarvik {
@@ -24,7 +25,11 @@ void failJob(WindowHandle window) {
 std::int32_t readFirmwareConfigBlock(std::uint8_t (&block)[kFirmwareConfigBlockSize]) {
     const std::int32_t r = ReadFlash(block, protocol::kReadFlash.code,
                                      protocol::kFirmwareConfigBlockAddress, sizeof block);
-    if (r == 0) StoreFirmwareConfigBlock(block);
+    if (r == 0) {
+        StoreFirmwareConfigBlock(block);
+        LogSupportEvent("firmware configuration block: version %u.%u.%u", block[1], block[2],
+                        block[3]);
+    }
     return r;
 }
 
@@ -37,6 +42,7 @@ bool isDiagnoseFirmware(const std::uint8_t (&block)[kFirmwareConfigBlockSize]) {
 void recoverFirmware(WindowHandle window) {
     std::uint8_t block[kFirmwareConfigBlockSize];
     if (readFirmwareConfigBlock(block) != 0) return failJob(window);
+    LogSupportEvent("the adapter asks for its firmware to be written again");
     PostWindowMessage(window, WM_FIRMWARE_RECOVER, 0, 0);
     CloseDevice();
 }
@@ -51,9 +57,11 @@ void fetchEnumerationData(WindowHandle window) {
         return failJob(window);
     }
     StoreDeviceInfoBlock(info);
+    LogSupportEvent("information block read");
 
     std::uint32_t size = 0;
     if (ReadEnumDataSize(&size) != 0) return failJob(window);
+    LogSupportEvent("enumeration data size: %u bytes", size);
     if (size == 0) {
         CloseDevice();
         PostWindowMessage(window, WM_DIAGNOSE_ERROR, kDiagnoseErrorEnumLength, 0);
@@ -61,6 +69,7 @@ void fetchEnumerationData(WindowHandle window) {
     }
     std::uint8_t* buffer = AllocateEnumDataBuffer(size);
     if (buffer == nullptr) {
+        LogSupportEvent("no memory for %u bytes of enumeration data", size);
         CloseDevice();
         PostWindowMessage(window, WM_DIAGNOSE_ERROR, kDiagnoseErrorMemory, 0);
         return;
@@ -72,6 +81,7 @@ void fetchEnumerationData(WindowHandle window) {
         return;
     }
     CloseDevice();
+    LogSupportEvent("enumeration data read: %u bytes", size);
     const auto address = reinterpret_cast<std::uintptr_t>(buffer);
     // Ownership passes with the message. A window that has gone never receives it, so the buffer
     // stays with the worker then and is released here.
@@ -85,8 +95,10 @@ void checkFirmwareVersion(WindowHandle window) {
     std::uint8_t block[kFirmwareConfigBlockSize];
     if (readFirmwareConfigBlock(block) != 0) return failJob(window);
     if (isDiagnoseFirmware(block)) {
+        LogSupportEvent("diagnose firmware outside diagnose mode");
         PostWindowMessage(window, WM_DIAGNOSE_ERROR, kDiagnoseErrorWorkingMode, 0);
     } else {
+        LogSupportEvent("not the diagnose firmware: an upgrade is needed");
         PostWindowMessage(window, WM_FIRMWARE_OUTDATED, 0, 0);
     }
     CloseDevice();
@@ -95,6 +107,7 @@ void checkFirmwareVersion(WindowHandle window) {
 }  // namespace
 
 void RunDiagnose(WindowHandle window) {
+    LogSupportEvent("diagnose run: opening %s", CopyAdapterDevicePath().c_str());
     if (const std::int32_t r = OpenDevice(); r != 0) {
         char line[64];
         std::snprintf(line, sizeof line, protocol::kDiagnoseOpenFailure, static_cast<int>(r));
@@ -103,6 +116,7 @@ void RunDiagnose(WindowHandle window) {
         return;
     }
     if (GetSysRunStatus() != 0) return failJob(window);
+    LogSupportEvent("run status: working mode %u", RunStatus[0]);
     switch (RunStatus[0]) {
         case protocol::kModeRecover:
             return recoverFirmware(window);

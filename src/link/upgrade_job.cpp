@@ -8,6 +8,7 @@
 #include "link/link_messages.h"
 #include "link/link_protocol.h"
 #include "link/report_channel.h"
+#include "link/support_log.h"
 #include "platform/window_messages.h"
 
 namespace tarvik {
@@ -36,6 +37,7 @@ void RunUpgradeJob(WindowHandle window) {
         PostWindowMessage(window, WM_LINK_ERROR, 0, 0);
         return;
     }
+    LogSupportEvent("firmware upgrade: opening %s", CopyAdapterDevicePath().c_str());
     if (const std::int32_t r = OpenDevice(); r != 0) {
         char line[64];
         std::snprintf(line, sizeof line, protocol::kUpgradeOpenFailure, static_cast<int>(r));
@@ -48,6 +50,8 @@ void RunUpgradeJob(WindowHandle window) {
         PostWindowMessage(window, WM_LINK_ERROR, 0, 0);
         return;
     }
+    LogSupportEvent("firmware region erased; writing %u bytes from 0x%08X", UpgradeJob.writeLength,
+                    UpgradeJob.writeStart);
     if (WriteFlash(window, FlashImage, UpgradeJob.writeStart, UpgradeJob.writeLength) != 0) {
         PostWindowMessage(window, WM_LINK_ERROR, 0, 0);
         CloseDevice();
@@ -55,6 +59,7 @@ void RunUpgradeJob(WindowHandle window) {
     }
     // The WM_UPGRADE_PROGRESS with 100 that the write posted after its last chunk is the success.
     CloseDevice();
+    LogSupportEvent("firmware written");
 }
 
 }  // namespace tarvik

@@ -8,10 +8,15 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "link/adapter_link.h"
 #include "link/enum_data_buffer.h"
 #include "link/link_messages.h"
+#include "link/support_log.h"
 #include "platform/thread_messages.h"
 #include "platform/window_messages.h"
 #include "sim/simulated_adapter.h"
@@ -328,6 +333,51 @@ TEST_F(LinkWorkerTest, DiagnoseOutcomes) {
         EXPECT_EQ(seen.configBlock,
                   c.configBlockRead ? sim->readFlash(sim::kConfigBlockAddress, 64) : Bytes(64, 0));
         InstallEnumDataAllocator(nullptr);
+    }
+}
+
+// The support log's lines, from whichever thread writes them.
+struct SupportLines {
+    static void record(std::string_view line) {
+        std::lock_guard lock(mutex);
+        lines.emplace_back(line);
+    }
+    static std::vector<std::string> take() {
+        std::lock_guard lock(mutex);
+        return std::exchange(lines, {});
+    }
+    static inline std::mutex mutex;
+    static inline std::vector<std::string> lines;
+};
+
+TEST_F(LinkWorkerTest, SupportLogTellsEachStepAndTheFailedCommandOnce) {
+    const std::vector<std::string> start = {"", "run status: working mode 5",
+                                            "information block read",
+                                            "enumeration data size: 100 bytes"};
+    struct Case {
+        const char* what;
+        std::uint64_t unplugAt;  // 0: no fault
+        std::string last;
+    };
+    const Case cases[] = {
+        {"data read", 0, "enumeration data read: 100 bytes"},
+        {"data failed", 6, "failed: ReadFlash:Read(94,19)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        useAdapter(std::make_unique<SimulatedAdapter>());
+        if (c.unplugAt != 0) sim->setFault(c.unplugAt, Fault::Unplug);
+        SetSupportLogSink(&SupportLines::record);
+        RecorderWindow window;
+        post(WM_LINK_DIAGNOSE, window);
+        // Each line is written before the notification that ends the job is posted.
+        DispatchUntil([&] { return !window.received.empty(); });
+        SetSupportLogSink(nullptr);
+        std::vector<std::string> expected = start;
+        expected[0] = "diagnose run: opening " + sim->interfacePath();
+        expected.push_back(c.last);
+        EXPECT_EQ(SupportLines::take(), expected);
+        settle();
     }
 }
 
