@@ -18,6 +18,13 @@ set(TARVIK_VERIFY_FIRMWARE_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/VerifyProductFirmwa
 
 function(tarvik_product_firmware file_var target_var)
   if(TARVIK_DIAGNOSE_FIRMWARE STREQUAL "")
+    message(WARNING
+      "TARVIK_DIAGNOSE_FIRMWARE is not set: tarvik-diagnose is built without the diagnose "
+      "firmware. It still fetches reports from adapters that already run diagnose firmware "
+      "1.1.0, but cannot install it: on any other adapter the upgrade ends with \"Open Firmware "
+      "File Fail!\" and the adapter is left untouched, and --version says \"diagnose firmware: "
+      "none\". Give the maker's file with -DTARVIK_DIAGNOSE_FIRMWARE=/path/to/"
+      "Tarvik_Diagnose_Firmware.bin.")
     set(${file_var} "" PARENT_SCOPE)
     set(${target_var} "" PARENT_SCOPE)
     return()

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "firmware/flash_layout.h"
 #include "firmware/standin_gate.h"
 #include "platform/resources.h"
 
@@ -99,6 +100,17 @@ std::unique_ptr<std::uint8_t[]> LoadDiagnoseFirmware(std::uint32_t* length) {
 
     if (IsStandInFirmware({firmware.get(), size}) && !StandInFirmwarePermitted()) return nullptr;
     return firmware;
+}
+
+std::string CarriedFirmwareVersion() {
+    std::uint32_t length = 0;
+    const auto firmware = LoadDiagnoseFirmware(&length);
+    if (!firmware || length > kMaxFirmwareLength) return "none";
+    std::string version = std::to_string(kDiagnoseFirmwareVersion[0]) + "." +
+                          std::to_string(kDiagnoseFirmwareVersion[1]) + "." +
+                          std::to_string(kDiagnoseFirmwareVersion[2]);
+    if (IsStandInFirmware({firmware.get(), length})) version += " (test stand-in)";
+    return version;
 }
 
 }  // namespace tarvik

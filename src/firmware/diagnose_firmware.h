@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 // Taking the diagnose firmware out of the skin archive.
@@ -22,5 +23,10 @@ inline constexpr int kSkinArchiveResourceId = 116;
 // entry is found, so also when the entry then turns out damaged. A stand-in firmware counts as no
 // firmware unless the program permitted it (standin_gate.h).
 std::unique_ptr<std::uint8_t[]> LoadDiagnoseFirmware(std::uint32_t* length);
+
+// The version of the diagnose firmware the program can install, as "1.1.0", or "none" when it
+// carries none it could use (missing, damaged, too long, or a stand-in the program did not
+// permit). A permitted stand-in is named as one.
+std::string CarriedFirmwareVersion();
 
 }  // namespace tarvik

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "kit/layout_window.h"
 
@@ -12,7 +14,11 @@ namespace tarvik {
 // change, the firmware upgrade, the test report or the end of the program.
 class CMainWnd : public kit::LayoutWindow {
 public:
-    CMainWnd();
+    // The product's single-instance lock. Another program built on this window (the simulated
+    // one) takes a lock of its own, so that it and the product do not refuse each other.
+    static constexpr std::string_view kProductInstanceName = " Tarvik Mutex for Only Run";
+
+    explicit CMainWnd(std::string_view singleInstanceName = kProductInstanceName);
 
     QString windowClassName() const override;
     QString layoutFile() const override;
@@ -39,6 +45,7 @@ private:
     [[noreturn]] void showDiagnoseErrorAndExit(std::uintptr_t reason);
 
     QString layoutFile_;
+    std::string singleInstanceName_;
     kit::Control* layDeviceArrival_ = nullptr;
     kit::Control* layDeviceRemove_ = nullptr;
     kit::Control* layToolBars_ = nullptr;

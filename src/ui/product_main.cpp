@@ -9,12 +9,29 @@
 #include "platform/linux/udev_hid_interface_source.h"
 #include "platform/linux/udev_installation_queue.h"
 #include "platform/qt/qt_descriptor_watcher.h"
+#include "ui/command_line.h"
+#include "ui/main_wnd.h"
 #include "ui/program_entry.h"
+#include "ui/window_system_start.h"
+
+namespace {
+
+constexpr tarvik::ProgramDescription kProgram{
+    "tarvik-diagnose",
+    "Tarvik Manager: saves the USB enumeration data a Tarvik adapter captured as a test report."};
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    tarvik::ProgramOptions options;
+    if (const int exitCode = tarvik::ParseCommandLine(argc, argv, kProgram, &options);
+        exitCode != tarvik::kRunProgram) {
+        return exitCode;
+    }
+    const auto application = tarvik::StartWindowSystemOrExit(argc, argv, kProgram.name);
     QApplication::setApplicationName(QStringLiteral("tarvik-diagnose"));
     QApplication::setDesktopFileName(QStringLiteral("com.tarvik.Diagnose"));
+    if (options.verbose) tarvik::LogSupportEventsToStderr(kProgram.name);
 
     // The services discovery calls on; they live until the process ends.
     tarvik::UdevHidInterfaceSource interfaces;
@@ -25,5 +42,5 @@ int main(int argc, char** argv) {
     tarvik::UdevDeviceNotifications notifications(watcher);
     tarvik::InstallDeviceNotificationService(&notifications);
 
-    return tarvik::RunProgramEntry();
+    return tarvik::RunProgramEntry(tarvik::CMainWnd::kProductInstanceName);
 }

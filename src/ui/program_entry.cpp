@@ -7,11 +7,11 @@
 
 namespace tarvik {
 
-int RunProgramEntry() {
+int RunProgramEntry(std::string_view singleInstanceName) {
     // The message router must be in place before the link worker can post.
     kit::EnsureQtServices();
 
-    auto mainWindow = std::make_unique<CMainWnd>();
+    auto mainWindow = std::make_unique<CMainWnd>(singleInstanceName);
     // Builds "Main_dlg.xml" from the skin archive and runs the initialisation (single instance,
     // discovery, the link worker); a layout that cannot be built ends the process with code 1.
     mainWindow->create(0, QStringLiteral("Tarvik Manager"));

@@ -6,31 +6,54 @@
 #include <cstdio>
 #include <string>
 
+#include "firmware/standin_gate.h"
 #include "platform/qt/qt_descriptor_watcher.h"
 #include "sim/scenario_file.h"
 #include "sim/simulated_program_services.h"
+#include "ui/command_line.h"
 #include "ui/program_entry.h"
+#include "ui/window_system_start.h"
+
+namespace {
+
+constexpr tarvik::ProgramDescription kProgram{
+    "tarvik-diagnose-sim",
+    "The Tarvik diagnose tool on a simulated adapter (scenario file: TARVIK_SIM_SCENARIO)."};
+
+// A lock of its own: the demo and the product may run side by side.
+constexpr std::string_view kSingleInstanceName = " Tarvik Mutex for Only Run (simulated)";
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    // The simulated program carries the stand-in firmware and may use it: --version says so.
+    tarvik::SetStandInFirmwarePermitted(true);
+    tarvik::ProgramOptions options;
+    if (const int exitCode = tarvik::ParseCommandLine(argc, argv, kProgram, &options);
+        exitCode != tarvik::kRunProgram) {
+        return exitCode;
+    }
+
     // A scenario with an error is refused before any window opens.
     std::string error;
     auto scenario = tarvik::sim::LoadScenarioFromEnvironment(&error);
     if (!scenario) {
-        std::fprintf(stderr, "tarvik-diagnose-sim: %s\n", error.c_str());
+        std::fprintf(stderr, "%s: %s\n", kProgram.name, error.c_str());
         return 2;
     }
 
-    QApplication application(argc, argv);
+    const auto application = tarvik::StartWindowSystemOrExit(argc, argv, kProgram.name);
     QApplication::setApplicationName(QStringLiteral("tarvik-diagnose-sim"));
+    if (options.verbose) tarvik::LogSupportEventsToStderr(kProgram.name);
 
     tarvik::QtDescriptorWatcher watcher;
     // Lives until the process ends: the link worker may reach the adapter at any moment.
     auto services = tarvik::sim::InstallSimulatedAdapter(*scenario, watcher, &error);
     if (!services) {
-        std::fprintf(stderr, "tarvik-diagnose-sim: %s\n", error.c_str());
+        std::fprintf(stderr, "%s: %s\n", kProgram.name, error.c_str());
         return 2;
     }
-    const int result = tarvik::RunProgramEntry();
+    const int result = tarvik::RunProgramEntry(kSingleInstanceName);
     services.release();  // never destroyed while the worker may still use the adapter
     return result;
 }

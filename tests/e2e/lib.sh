@@ -37,7 +37,7 @@ cleanup() {
 trap cleanup EXIT
 
 # start_program VAR PROGRAM [ARGS...]: starts the program in the background, its output in
-# $E2E_TMP/<name>.log, and stores its pid in VAR.
+# $E2E_TMP/<name>.log, and stores its pid in VAR and the log's path in VAR_log.
 start_program() {
     local var=$1
     shift
@@ -47,6 +47,7 @@ start_program() {
     local pid=$!
     E2E_PIDS+=("$pid")
     printf -v "$var" '%s' "$pid"
+    printf -v "${var}_log" '%s' "$log"
     echo "started $* as $pid (log $log)" >&2
 }
 

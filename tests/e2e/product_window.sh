@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The product's main window: it appears with its title; a second copy warns and ends with 0 while
-# the first keeps running; Escape does not close the main window; the close button and Alt+F4 end
-# the program with 0.
+# the first keeps running; the simulated program runs beside it (a lock of its own); Escape does
+# not close the main window; the close button and Alt+F4 end the program with 0.
 source "$(dirname "$0")/lib.sh"
 
 start_program first "$E2E_BIN/tarvik-diagnose"
@@ -18,6 +18,18 @@ still_running "$second" 1
 click "$box" 225 158
 wait_exit "$second"; [ "$E2E_EXIT" -eq 0 ] || fail "the second copy did not end with 0"
 still_running "$first" 1
+
+export TARVIK_SIM_SCENARIO
+TARVIK_SIM_SCENARIO=$(scenario unplugged '{"plugged": false}')
+start_program sim "$E2E_BIN/tarvik-diagnose-sim"
+deadline=$((SECONDS + 20))
+while [ "$(window_count "Tarvik Manager")" -lt 2 ]; do
+    ((SECONDS < deadline)) || fail "the simulated program showed no main window beside the product"
+    sleep 0.1
+done
+[ "$(window_count "MessageBoxDlg")" -eq 0 ] || fail "the simulated program was refused"
+kill "$sim"
+wait_exit "$sim"
 
 key "$main" Escape
 still_running "$first" 1
