@@ -1,7 +1,11 @@
-# Thin wrapper over the CMake presets. `make test` is what CI runs.
+# Thin wrapper over the CMake presets. `make test` is what CI runs, then `make package-test`.
 JOBS ?= $(shell nproc)
+# The maker's diagnose firmware for the product, e.g. make package FIRMWARE=/path/to/file.bin
+FIRMWARE ?=
+firmware_option = $(if $(FIRMWARE),-DTARVIK_DIAGNOSE_FIRMWARE=$(abspath $(FIRMWARE)))
 
-.PHONY: all deps build test test-default test-asan test-tsan bench run demo install clean
+.PHONY: all deps build test test-default test-asan test-tsan bench run demo install uninstall \
+        package package-test screenshot clean
 
 all: build
 
@@ -9,7 +13,7 @@ deps:
 	./scripts/install-deps
 
 build: deps
-	cmake --preset default
+	cmake --preset default $(firmware_option)
 	cmake --build --preset default -j $(JOBS)
 
 test: build
@@ -40,11 +44,40 @@ run: $(no_display) build
 demo: $(no_display) build
 	TARVIK_SIM_SCENARIO=scenarios/demo.json ./build/bin/tarvik-diagnose-sim
 
-install: build
-	cmake --install build
+# Installs what `make build` built, stripped, and nothing else: run `make build` as yourself first,
+# then `sudo make install`. `sudo make uninstall` removes exactly what it installed.
+install:
+	@test -x build/bin/tarvik-diagnose || { echo "make install: nothing is built: run 'make build' first (as yourself), then 'sudo make install'" >&2; exit 1; }
+	cmake --install build --strip
+
+uninstall:
+	cmake -DMANIFEST=$(CURDIR)/build/install_manifest.txt -P cmake/Uninstall.cmake
+
+# The Debian package of the product, built with Debian's hardening flags:
+# build-package/tarvik-diagnose_<version>_<arch>.deb
+package:
+	./scripts/install-deps --build
+	eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"; \
+	  export CFLAGS="$$CFLAGS $$CPPFLAGS" CXXFLAGS="$$CXXFLAGS $$CPPFLAGS"; \
+	  cmake --preset package $(firmware_option)
+	cmake --build --preset package -j $(JOBS)
+	cd build-package && cpack
+	@ls build-package/*.deb
+
+# Checks the package (lintian, appstream, desktop entry) and installs, runs and removes it in a
+# fresh Debian system of its own (needs root and the archive; the system is cached in
+# build-package/).
+package-test: package
+	./scripts/install-deps --test
+	tests/package/check_package.sh build-package
+
+# Refreshes docs/main-window.png from the end-to-end test's screenshot.
+screenshot: build
+	ctest --preset default -R e2e_product_window
+	cp build/tests/e2e/screenshots/product_window/main_window.png docs/main-window.png
 
 bench: build
 	./build/bin/bench_link
 
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan build-package

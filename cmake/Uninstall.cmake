@@ -1,0 +1,17 @@
+# cmake -DMANIFEST=<build>/install_manifest.txt -P Uninstall.cmake
+#
+# Removes exactly the files that `cmake --install` recorded in the manifest, then lets udev drop
+# the adapter's rule. Files already gone are skipped; nothing else is touched.
+if(NOT DEFINED MANIFEST OR NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "No install manifest '${MANIFEST}': nothing was installed from this build "
+                      "tree (or it was removed); the package is removed with "
+                      "'sudo apt remove tarvik-diagnose'")
+endif()
+file(STRINGS "${MANIFEST}" installed)
+foreach(file IN LISTS installed)
+  if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+    message(STATUS "Removing ${file}")
+    file(REMOVE "${file}")
+  endif()
+endforeach()
+include("${CMAKE_CURRENT_LIST_DIR}/UdevReload.cmake")
