@@ -48,7 +48,8 @@ pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    umount -R "$root" 2>/dev/null || true
+    # Lazily: /dev's submounts may still be held for a moment by processes that are ending.
+    umount -R -l "$root" 2>/dev/null || true
     rm -rf "$run"
 }
 trap cleanup EXIT
@@ -123,8 +124,6 @@ for _ in $(seq 600); do
 done
 [ -n "$window" ] || { cat "$run/program.log" >&2; fail "no main window 'Tarvik Manager' within 60 s"; }
 echo "main window $window on $display"
-in_root env DISPLAY="$display" xdotool key --window "$window" alt+F4 || true
-for _ in $(seq 200); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
 kill "${pids[@]}" 2>/dev/null || true
 wait "${pids[@]}" 2>/dev/null || true
 pids=()
