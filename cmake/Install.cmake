@@ -6,14 +6,20 @@
 # program to the package is one call of this.
 include(GNUInstallDirs)
 
-# The date of the release: the last commit's, so that the same sources give the same files.
-execute_process(
-  COMMAND git log -1 --format=%cd --date=format:%Y-%m-%d
-  WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
-  OUTPUT_VARIABLE TARVIK_RELEASE_DATE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-if(NOT TARVIK_RELEASE_DATE)
-  string(TIMESTAMP TARVIK_RELEASE_DATE "%Y-%m-%d" UTC)
+# The release date, for the manual pages, the metainfo and the package's changelog: the time
+# SOURCE_DATE_EPOCH gives when the builder sets it, else the last commit's, so that the same
+# sources give the same files.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(
+    COMMAND git log -1 --format=%ct
+    WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+    OUTPUT_VARIABLE tarvik_commit_time OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(tarvik_commit_time)
+    set(ENV{SOURCE_DATE_EPOCH} "${tarvik_commit_time}")
+  endif()
 endif()
+string(TIMESTAMP TARVIK_RELEASE_DATE "%Y-%m-%d" UTC)
+string(TIMESTAMP TARVIK_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 
 function(tarvik_install_program target)
   cmake_parse_arguments(ARG "" "MANPAGE" "" ${ARGN})
