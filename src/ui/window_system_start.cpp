@@ -1,7 +1,6 @@
 #include "ui/window_system_start.h"
 
 #include <QRegularExpression>
-#include <QStringList>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
