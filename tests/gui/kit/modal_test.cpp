@@ -153,6 +153,46 @@ TEST_F(ModalTest, AQuitEndsTheRunAndReachesTheOuterRun) {
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
+// The owner under a run refuses a close by the system (a window manager's close button) and
+// hands an activation (a click on it) to the run's window.
+TEST_F(ModalTest, TheDisabledOwnerRefusesASystemCloseAndPassesItsActivationOn) {
+    bool ownerSurvived = false;
+    bool dialogActivated = false;
+    Soon([&] {
+        owner.widget()->close();
+        ownerSurvived = owner.exists();
+        owner.widget()->activateWindow();
+        dialogActivated = WaitUntil([&] { return QApplication::activeWindow() == dialog.widget(); });
+        dialog.close(5);
+    });
+    EXPECT_EQ(dialog.runModal(), 5);
+    EXPECT_TRUE(ownerSurvived);
+    EXPECT_TRUE(dialogActivated);
+    EXPECT_TRUE(owner.isEnabled());
+}
+
+// A box opened while another box over the same owner is open: the owner takes input again only
+// when both have ended, whichever ends first.
+TEST_F(ModalTest, TheOwnerStaysDisabledUntilEveryRunOverItHasEnded) {
+    TestWindow second{kPlain};
+    ASSERT_NE(second.build(owner.handle(), QStringLiteral("Second")), 0u);
+    bool ownerEnabledBetween = true;
+    int secondResult = -1;
+    Soon([&] {
+        Soon([&] {
+            dialog.close(3);
+            WaitUntil([&] { return !dialog.exists(); });
+            ownerEnabledBetween = owner.isEnabled();
+            second.close(4);
+        });
+        secondResult = second.runModal();
+    });
+    EXPECT_EQ(dialog.runModal(), 3);
+    EXPECT_EQ(secondResult, 4);
+    EXPECT_FALSE(ownerEnabledBetween);
+    EXPECT_TRUE(owner.isEnabled());
+}
+
 TEST_F(ModalTest, AWindowThatIsGoneRunsNothing) {
     dialog.widget()->close();
     EXPECT_EQ(dialog.runModal(), 0);
