@@ -18,6 +18,8 @@ d_windows() {
 #   floating ID     "yes" for a floating (dialog) window, "no" for a tiled one
 #   focused         the id of the window with the keyboard focus
 #   app_id ID       the window's application id
+#   urgent ID       "yes" when the window asks for attention (an activation the compositor's
+#                   policy turned into a flag)
 sway_query() {
     swaymsg -t get_tree | python3 -c '
 import json, sys
@@ -37,7 +39,8 @@ for n, f in views:
     elif str(n["id"]) == arg:
         r = n["rect"]
         print({"rect": "%d %d %d %d" % (r["x"], r["y"], r["width"], r["height"]),
-               "floating": "yes" if f else "no", "app_id": n.get("app_id")}[what])
+               "floating": "yes" if f else "no", "app_id": n.get("app_id"),
+               "urgent": "yes" if n.get("urgent") else "no"}[what])
 ' "$@"
 }
 

@@ -40,10 +40,11 @@ check_dialog() {
     fi
 }
 
-# --- A box over the main window.
+# --- A box over the main window. 6 ms per exchange keep the progress dialog up for about ten
+# seconds.
 erased=$(printf 'FF%.0s' $(seq 64))
 export TARVIK_SIM_SCENARIO TARVIK_SIM_FLASH_DUMP
-TARVIK_SIM_SCENARIO=$(scenario outdated "{\"mode\": 1, \"config_block\": \"$erased\", \"latency_ms\": 3}")
+TARVIK_SIM_SCENARIO=$(scenario outdated "{\"mode\": 1, \"config_block\": \"$erased\", \"latency_ms\": 6}")
 TARVIK_SIM_FLASH_DUMP="$E2E_TMP/upgraded.flash"
 start_program upgrader "$E2E_BIN/tarvik-diagnose-sim"
 main=$(d_wait_window "Tarvik Manager")
@@ -72,7 +73,16 @@ if $x11; then
     fi
 fi
 d_screenshot "$shots/after_click_on_main.png"
-[ "$(d_focused)" = "$notice" ] || fail "the keyboard focus is not on the box after the click ($(d_focused))"
+if $x11; then
+    [ "$(d_focused)" = "$notice" ] || fail "the keyboard focus is not on the box after the click ($(d_focused))"
+else
+    # The program asks for the box's activation; sway's default policy turns that into an
+    # attention flag rather than a focus change, and the user then clicks the box.
+    [ "$(d_focused)" = "$notice" ] || [ "$(sway_query urgent "$notice")" = yes ] ||
+        fail "the box was neither activated nor flagged after the click on the main window"
+    [ "$(sway_query floating "$notice")" = yes ] || fail "the box is no longer above the main window"
+    d_click "$notice" 225 80
+fi
 d_keys Escape
 question=$(d_wait_next_window "MessageBoxDlg" "$notice")
 check_dialog "$question" "$main" "the question"
@@ -98,7 +108,8 @@ d_screenshot "$shots/progress.png"
 d_keys Escape
 d_close "$progress"
 sleep 0.3
-d_exists "$progress" || fail "the progress dialog ended during the write"
+d_exists "$progress" || fail "the progress dialog ended during the write$(
+    [ "$(d_count MessageBoxDlg)" -gt 0 ] && echo " (or the write was over before the keys came)")"
 done_box=$(d_wait_next_window "MessageBoxDlg" "$question" 120)
 d_screenshot "$shots/upgraded.png" "$done_box"
 [ "$(d_count "ProgressDlg")" -eq 0 ] || fail "the progress dialog is still open"
