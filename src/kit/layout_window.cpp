@@ -201,7 +201,7 @@ WindowHandle LayoutWindow::createFromDocument(LayoutDocument document, WindowHan
 
     // An owned window is a dialog of its owner: it stays above it and keeps out of task lists.
     LayoutWindow* ownerWindow = fromHandle(owner);
-    const WindowHost* ownerHost = ownerWindow != nullptr ? ownerWindow->host_.data() : nullptr;
+    WindowHost* ownerHost = ownerWindow != nullptr ? ownerWindow->host_.data() : nullptr;
     host_ = new WindowHost(this, ownerHost);
     host_->setObjectName(windowClassName());
     host_->setWindowTitle(windowName);

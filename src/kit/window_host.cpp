@@ -75,7 +75,7 @@ void AddNetWmStates([[maybe_unused]] const QWidget& widget,
 
 }  // namespace
 
-WindowHost::WindowHost(LayoutWindow* window, const WindowHost* ownerHost)
+WindowHost::WindowHost(LayoutWindow* window, WindowHost* ownerHost)
     : QWidget(nullptr, (ownerHost != nullptr ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint),
       window_(window) {
     setMouseTracking(true);
@@ -87,7 +87,7 @@ WindowHost::WindowHost(LayoutWindow* window, const WindowHost* ownerHost)
         // Native windows now, so that the relation reaches the window system before the first
         // show.
         winId();
-        const_cast<WindowHost*>(ownerHost)->winId();
+        ownerHost->winId();
         windowHandle()->setTransientParent(ownerHost->windowHandle());
         AddNetWmStates(*this, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
     }

@@ -25,7 +25,7 @@ class LayoutWindow;
 class WindowHost final : public QWidget {
 public:
     // `ownerHost` is the owner's native window for an owned window, else nullptr.
-    WindowHost(LayoutWindow* window, const WindowHost* ownerHost);
+    WindowHost(LayoutWindow* window, WindowHost* ownerHost);
 
     // The layout's size and minimum size (either may be empty: none), each held within the
     // available area of the screen, so that caption and close button stay reachable on a small
