@@ -147,9 +147,9 @@ d_screenshot() {
         if [ -n "${2:-}" ]; then
             local x y w h
             read -r x y w h < <(d_geometry "$2")
-            grim -g "$x,$y ${w}x$h" "$1"
+            grim -l 1 -g "$x,$y ${w}x$h" "$1"
         else
-            grim "$1"
+            grim -l 1 "$1"
         fi
     else
         import -window "${2:-root}" "$1"
