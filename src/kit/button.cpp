@@ -1,11 +1,16 @@
 #include "kit/button.h"
 
+#include <QPen>
+
 #include "kit/attribute_table.h"
 #include "kit/control_registry.h"
 #include "kit/input_messages.h"
+#include "kit/layout_window.h"
 
 namespace tarvik::kit {
 namespace {
+
+constexpr int kFocusRingWidth = 2;
 
 [[maybe_unused]] const bool registered =
     RegisterControlElement(u"Button", []() -> std::unique_ptr<Control> {
@@ -71,6 +76,22 @@ void Button::paintStatus(QPainter& painter) {
     }
     if (!normalImage_.isEmpty()) drawImage(painter, normalImage_);
 }
+
+void Button::paintBorder(QPainter& painter) {
+    Label::paintBorder(painter);
+    if (!hasFocus() || !window()->showsFocusCues()) return;
+    // White on the dark window around the button and on the button's own light body, two pixels
+    // wide and clear of the state outlines drawn along the body's edge.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0xFF, 0xFF, 0xFF), kFocusRingWidth));
+    painter.setBrush(Qt::NoBrush);
+    const qreal inset = kFocusRingWidth / 2.0;
+    painter.drawRoundedRect(QRectF(pos()).adjusted(inset, inset, -inset, -inset), 6, 6);
+    painter.restore();
+}
+
+void Button::onFocusChanged(bool) { invalidate(); }
 
 void Button::onMouseEnter(Event&) {
     hot_ = true;

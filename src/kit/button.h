@@ -4,7 +4,8 @@
 
 // A clickable box: a state picture over the background (normal, pointer over, pressed,
 // disabled) and a one-line caption centred both ways. Releasing the mouse over the button it was
-// pressed on, or Space or Enter while it has the focus, sends "click" to the window.
+// pressed on, or Space or Enter while it has the focus, sends "click" to the window. While it has
+// the focus, and the window shows focus cues (after Tab), it shows a ring around its box.
 namespace tarvik::kit {
 
 class Button : public Label {
@@ -31,6 +32,8 @@ public:
 
 protected:
     void paintStatus(QPainter& painter) override;
+    void paintBorder(QPainter& painter) override;
+    void onFocusChanged(bool focused) override;
     void onMouseEnter(Event& event) override;
     void onMouseLeave(Event& event) override;
     void onMouseMove(Event& event) override;

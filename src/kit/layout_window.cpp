@@ -10,6 +10,7 @@
 #include <map>
 
 #include "kit/error_box.h"
+#include "kit/focus_order.h"
 #include "kit/input_messages.h"
 #include "kit/layout_reader.h"
 #include "kit/qt_message_router.h"
@@ -23,6 +24,19 @@ namespace {
 std::map<WindowHandle, LayoutWindow*>& KitWindows() {
     static std::map<WindowHandle, LayoutWindow*> windows;
     return windows;
+}
+
+// The windows in a modal run, innermost last.
+std::vector<LayoutWindow*>& ModalRuns() {
+    static std::vector<LayoutWindow*> runs;
+    return runs;
+}
+
+// How many modal runs hold each owner disabled. Two boxes over one owner (a notice that arrives
+// while a question is open) must both end before the owner takes input again.
+std::map<WindowHandle, int>& OwnerHolds() {
+    static std::map<WindowHandle, int> holds;
+    return holds;
 }
 
 bool IsHeadlessPlatform() {
@@ -42,6 +56,7 @@ QString SkinFolderPath(const QString& folder) {
 struct LayoutWindow::ModalState {
     QEventLoop loop;
     int result = 0;
+    bool holdsOwner = false;
 };
 
 LayoutWindow::LayoutWindow()
@@ -93,6 +108,15 @@ std::intptr_t LayoutWindow::standardHandling(std::uint32_t message, std::uintptr
         destroyWindow();
         return 0;
     }
+    if (IsSystemClose(message, wParam)) {
+        // A window that a modal run has disabled refuses the system's close: closing it would
+        // orphan the dialog that runs over it. The dialog is brought forward instead.
+        if (!isEnabled()) {
+            ActivateInnermostModalRun();
+            return 0;
+        }
+        return handleMessage(WM_CLOSE, 0, 0);
+    }
     if (message == WM_TIMER && timers_.deliver(wParam)) return 0;
 
     // The controls' message filters first (a copy: a filter may remove itself).
@@ -103,6 +127,19 @@ std::intptr_t LayoutWindow::standardHandling(std::uint32_t message, std::uintptr
         const std::intptr_t result = filter->messageFilter(message, wParam, lParam, handled);
         if (handled) return result;
         if (!alive_) return 0;
+    }
+    if (message == WM_KEYDOWN && wParam == VK_TAB) {
+        const bool forward = !modifiers_.testFlag(Qt::ShiftModifier);
+        if (Control* next = NextTabStop(root_.get(), captionBand(), input_.focused(), forward)) {
+            focusCues_ = true;
+            input_.setFocus(next);
+            next->invalidate();
+        }
+        return 0;
+    }
+    if (message == WM_LBUTTONDOWN && focusCues_) {
+        focusCues_ = false;
+        if (Control* focused = input_.focused()) focused->invalidate();
     }
     if (IsMouseMessage(message) || IsKeyMessage(message) || message == WM_MOUSELEAVE ||
         message == WM_CONTEXTMENU) {
@@ -162,17 +199,13 @@ WindowHandle LayoutWindow::createFromDocument(LayoutDocument document, WindowHan
     for (const auto& [kind, list] : document.defaults) defaults_.insert(kind.toLower(), list);
     root_ = std::move(document.root);
 
-    host_ = new WindowHost(this);
+    // An owned window is a dialog of its owner: it stays above it and keeps out of task lists.
+    LayoutWindow* ownerWindow = fromHandle(owner);
+    WindowHost* ownerHost = ownerWindow != nullptr ? ownerWindow->host_.data() : nullptr;
+    host_ = new WindowHost(this, ownerHost);
     host_->setObjectName(windowClassName());
     host_->setWindowTitle(windowName);
-    if (!attributes_.size.isEmpty()) host_->resize(attributes_.size);
-    if (!attributes_.minimumSize.isEmpty()) host_->setMinimumSize(attributes_.minimumSize);
-    // An owned window stays above its owner.
-    if (LayoutWindow* ownerWindow = fromHandle(owner); ownerWindow != nullptr && ownerWindow->host_) {
-        host_->winId();
-        ownerWindow->host_->winId();
-        host_->windowHandle()->setTransientParent(ownerWindow->host_->windowHandle());
-    }
+    host_->setSizes(attributes_.size, attributes_.minimumSize);
 
     handle_ = RegisterWindow(this);
     KitWindows()[handle_] = this;
@@ -266,8 +299,17 @@ int LayoutWindow::runModal() {
     if (!exists()) return 0;
     ModalState state;
     ModalState* outer = std::exchange(modal_, &state);
+    ModalRuns().push_back(this);
+    LayoutWindow* ownerWindow = fromHandle(owner_);
+    // Modal to its owner for the window system too, so that a window manager keeps the run above
+    // the owner and sends the user to it.
+    host_->setModalToOwner(ownerWindow != nullptr);
     show();
-    if (LayoutWindow* ownerWindow = fromHandle(owner_)) ownerWindow->setEnabled(false);
+    if (ownerWindow != nullptr) {
+        state.holdsOwner = true;
+        ++OwnerHolds()[owner_];
+        ownerWindow->setEnabled(false);
+    }
 
     int code = 0;
     bool quit = false;
@@ -280,7 +322,9 @@ int LayoutWindow::runModal() {
         quit = alive_;
     }
     modal_ = outer;
-    restoreOwner();
+    auto& runs = ModalRuns();
+    runs.erase(std::find(runs.rbegin(), runs.rend(), this).base() - 1);
+    releaseOwner(state);
     // A nested loop that took the quit passes it on, so that the outer loop ends too.
     if (quit) QCoreApplication::exit(code);
     return state.result;
@@ -288,15 +332,34 @@ int LayoutWindow::runModal() {
 
 void LayoutWindow::takeModalClose(std::uintptr_t result) {
     modal_->result = static_cast<int>(result);
-    restoreOwner();
+    releaseOwner(*modal_);
 }
 
-void LayoutWindow::restoreOwner() {
+void LayoutWindow::releaseOwner(ModalState& state) {
+    if (!state.holdsOwner) return;
+    state.holdsOwner = false;
+    auto& holds = OwnerHolds();
+    if (--holds[owner_] > 0) {
+        // Another run still holds the owner: the user goes on with that one.
+        ActivateInnermostModalRun(this);
+        return;
+    }
+    holds.erase(owner_);
     LayoutWindow* ownerWindow = fromHandle(owner_);
     if (ownerWindow == nullptr || ownerWindow->host_ == nullptr) return;
     ownerWindow->setEnabled(true);
     ownerWindow->host_->activateWindow();
     ownerWindow->host_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void LayoutWindow::ActivateInnermostModalRun(const LayoutWindow* except) {
+    const auto& runs = ModalRuns();
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+        if (*it != except && (*it)->exists() && (*it)->host_ != nullptr) {
+            (*it)->host_->bringForward();
+            return;
+        }
+    }
 }
 
 // ---- Messages.
@@ -401,14 +464,18 @@ FrameHit LayoutWindow::hitTest(QPoint point) const {
             return hit;
         }
     }
-    const QMargins& caption = attributes_.caption;
-    const QRect band(QPoint(caption.left(), caption.top()),
-                     QPoint(size.width() - caption.right() - 1, caption.bottom() - 1));
-    if (band.contains(point)) {
+    if (captionBand().contains(point)) {
         const Control* under = findControlAt(point);
         if (under == nullptr || !under->takesCaptionPress()) hit.kind = FrameHit::Kind::Caption;
     }
     return hit;
+}
+
+QRect LayoutWindow::captionBand() const {
+    if (host_ == nullptr) return QRect();
+    const QMargins& caption = attributes_.caption;
+    return QRect(QPoint(caption.left(), caption.top()),
+                 QPoint(host_->width() - caption.right() - 1, caption.bottom() - 1));
 }
 
 // ---- Services the controls use.

@@ -84,8 +84,10 @@ public:
     virtual void onFinalMessage() {}
 
     // ---- The standard behaviours.
-    // WM_CLOSE destroys the window; WM_TIMER of a control timer reaches the control; input
-    // messages pass the controls' message filters and then reach the controls as events.
+    // WM_CLOSE destroys the window; the system's close (WM_SYSCOMMAND, SC_CLOSE) sends WM_CLOSE,
+    // unless the window is disabled; WM_TIMER of a control timer reaches the control; input
+    // messages pass the controls' message filters; Tab and Shift+Tab move the focus over the
+    // buttons (focus_order.h); the rest reach the controls as events.
     std::intptr_t standardHandling(std::uint32_t message, std::uintptr_t wParam,
                                    std::intptr_t lParam);
     // A "click" on "closebtn" closes with 1; "minbtn", "maxbtn" and "restorebtn" minimise,
@@ -105,8 +107,9 @@ public:
                                     const QString& windowName);
     // Shows the window normally and activates it.
     void show();
-    // Shows the window, disables its owner and dispatches every message of the thread until the
-    // window is destroyed or the application is told to quit. The result is the wParam of the
+    // Shows the window modal to its owner (for the window system too), disables the owner and
+    // dispatches every message of the thread until the window is destroyed or the application is
+    // told to quit. The result is the wParam of the
     // last posted WM_CLOSE taken for this window (the first one, as the window is gone after it),
     // 0 when none was; taking it re-enables the owner. The owner is enabled and focused again at
     // the end, and a quit is passed on to the outer loop.
@@ -158,12 +161,20 @@ public:
 
     // ---- Input state.
     Control* focusedControl() const { return input_.focused(); }
+    // Whether the focused control shows that it has the focus: from the first Tab on, until the
+    // next mouse press (a focus taken with the mouse needs no marking).
+    bool showsFocusCues() const { return focusCues_; }
     void setFocusedControl(Control* control) { input_.setFocus(control); }
     // The keyboard modifiers of the input message being dispatched.
     Qt::KeyboardModifiers keyModifiers() const { return modifiers_; }
     QPoint mapFromScreen(QPoint screen) const;
     // What a point of the client area is for: a sizebox edge, the caption band or the controls.
     FrameHit hitTest(QPoint point) const;
+    // The band of the client area that moves the window (the layout's caption attribute).
+    QRect captionBand() const;
+    // The native window was activated while disabled (a click on an owner under a modal run):
+    // the run's window is brought forward instead.
+    void blockedActivation() { ActivateInnermostModalRun(); }
 
     // ---- Services the controls use.
     bool setControlTimer(Control* control, std::uintptr_t id, std::uint32_t periodMs);
@@ -185,7 +196,11 @@ private:
     void dispatchQueued(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
     void destroyWindow();
     void takeModalClose(std::uintptr_t result);
-    void restoreOwner();
+    // Ends this run's hold on the owner (once): the owner takes input again when no other run
+    // holds it.
+    void releaseOwner(ModalState& state);
+    // Raises and activates the innermost window in a modal run, other than `except`.
+    static void ActivateInnermostModalRun(const LayoutWindow* except = nullptr);
 
     WindowHandle handle_ = 0;
     WindowHandle owner_ = 0;
@@ -200,6 +215,7 @@ private:
     std::vector<MessageFilter*> filters_;
     Qt::KeyboardModifiers modifiers_;
     bool layoutPending_ = false;
+    bool focusCues_ = false;
     ModalState* modal_ = nullptr;
 };
 

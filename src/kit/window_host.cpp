@@ -2,25 +2,116 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QtGui/qguiapplication_platform.h>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QScreen>
 #include <QWheelEvent>
+#include <QWindow>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
 
 #include "kit/input_messages.h"
 #include "kit/input_translation.h"
 #include "kit/layout_window.h"
+#include "platform/resources.h"
 
 namespace tarvik::kit {
 
-WindowHost::WindowHost(LayoutWindow* window)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), window_(window) {
+namespace {
+
+// The program's icon from its resources, read once; null when the program carries none.
+const QIcon& ProgramIcon() {
+    static const QIcon icon = [] {
+        QPixmap pixmap;
+        if (const auto png = FindResource("ICON", 1)) {
+            pixmap.loadFromData(png->data(), static_cast<uint>(png->size()), "PNG");
+        }
+        return pixmap.isNull() ? QIcon() : QIcon(pixmap);
+    }();
+    return icon;
+}
+
+// Adds states to an X11 window's _NET_WM_STATE before it is mapped. Qt merges what it finds there
+// with its own states when it maps the window.
+void AddNetWmStates([[maybe_unused]] const QWidget& widget,
+                    [[maybe_unused]] std::initializer_list<const char*> names) {
+#if QT_CONFIG(xcb)
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || QGuiApplication::platformName() != u"xcb") return;
+    xcb_connection_t* connection = x11->connection();
+    const auto intern = [connection](const char* name) {
+        const xcb_intern_atom_cookie_t cookie =
+            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+        xcb_atom_t atom = XCB_ATOM_NONE;
+        if (reply != nullptr) atom = reply->atom;
+        std::free(reply);
+        return atom;
+    };
+    std::vector<xcb_atom_t> atoms;
+    for (const char* name : names) {
+        if (const xcb_atom_t atom = intern(name); atom != XCB_ATOM_NONE) atoms.push_back(atom);
+    }
+    const xcb_atom_t state = intern("_NET_WM_STATE");
+    if (state == XCB_ATOM_NONE || atoms.empty()) return;
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(widget.winId()),
+                        state, XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(atoms.size()),
+                        atoms.data());
+    xcb_flush(connection);
+#endif
+}
+
+}  // namespace
+
+WindowHost::WindowHost(LayoutWindow* window, WindowHost* ownerHost)
+    : QWidget(nullptr, (ownerHost != nullptr ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint),
+      window_(window) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     // The controls paint every pixel themselves; Qt need not clear first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    if (!ProgramIcon().isNull()) setWindowIcon(ProgramIcon());
+    if (ownerHost != nullptr) {
+        // Native windows now, so that the relation reaches the window system before the first
+        // show.
+        winId();
+        ownerHost->winId();
+        windowHandle()->setTransientParent(ownerHost->windowHandle());
+        AddNetWmStates(*this, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+    }
+}
+
+void WindowHost::setSizes(QSize size, QSize minimum) {
+    if (const QScreen* screen = this->screen()) {
+        const QSize available = screen->availableGeometry().size();
+        size = size.boundedTo(available);
+        minimum = minimum.boundedTo(available);
+    }
+    if (!size.isEmpty()) resize(size);
+    if (!minimum.isEmpty()) setMinimumSize(minimum);
+}
+
+void WindowHost::setModalToOwner(bool modal) {
+    if (isVisible()) return;  // the window system takes modality at the first show
+    setWindowModality(modal ? Qt::WindowModal : Qt::NonModal);
+}
+
+void WindowHost::bringForward() {
+    if (isMinimized()) showNormal();
+    if (QGuiApplication::platformName() != u"offscreen") raise();
+    activateWindow();
 }
 
 void WindowHost::requestLayout() {
@@ -161,7 +252,18 @@ void WindowHost::closeEvent(QCloseEvent* event) {
     // The window closes through its message hook; a close by the system is sent, not posted,
     // so it leaves a modal run's result alone.
     event->ignore();
-    if (window_ != nullptr) window_->sendMessage(WM_CLOSE, 0, 0);
+    if (window_ != nullptr) window_->sendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void WindowHost::changeEvent(QEvent* event) {
+    // Without a window manager a click on a window gives it the keyboard focus, disabled or not;
+    // a disabled owner hands it on to the modal run over it, so that its keys (Escape) still
+    // reach it.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isEnabled() &&
+        window_ != nullptr) {
+        window_->blockedActivation();
+    }
+    QWidget::changeEvent(event);
 }
 
 }  // namespace tarvik::kit

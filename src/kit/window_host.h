@@ -7,14 +7,34 @@
 // The native side of a layout window: a frameless top-level widget that forwards painting and
 // size changes to its LayoutWindow, translates Qt's input into the classic input messages, lets
 // the caption band and the sizebox edges move and resize the window, and turns the system's close
-// request (Alt+F4, the window manager's close) into a sent WM_CLOSE.
+// request (Alt+F4, the window manager's close) into a sent WM_SYSCOMMAND / SC_CLOSE.
+//
+// What it tells the window system (X11 and Wayland alike, through Qt):
+// [X] every window carries the program's icon (resource "ICON" 1, a PNG), when the program has one
+// [X] an owned window is a dialog transient for its owner; on X11 it also keeps out of task lists
+//     and pagers (_NET_WM_STATE_SKIP_TASKBAR, _NET_WM_STATE_SKIP_PAGER)
+// [X] a modal run is modal to its owner (_NET_WM_STATE_MODAL on X11), and activating the disabled
+//     owner brings the run's window forward
+// [X] a window never starts larger than the available area of its screen
+// [ ] Wayland has no protocol for task-list hints in Qt 6.4; the compositor decides from the
+//     parent relation alone
 namespace tarvik::kit {
 
 class LayoutWindow;
 
 class WindowHost final : public QWidget {
 public:
-    explicit WindowHost(LayoutWindow* window);
+    // `ownerHost` is the owner's native window for an owned window, else nullptr.
+    WindowHost(LayoutWindow* window, WindowHost* ownerHost);
+
+    // The layout's size and minimum size (either may be empty: none), each held within the
+    // available area of the screen, so that caption and close button stay reachable on a small
+    // or scaled screen.
+    void setSizes(QSize size, QSize minimum);
+    // Before the window is shown: modal to its owner, or not modal.
+    void setModalToOwner(bool modal);
+    // Raises the window and asks for the keyboard focus.
+    void bringForward();
 
     // Cuts the link to the LayoutWindow once its window is destroyed; the widget then only
     // waits for its deferred deletion.
@@ -36,6 +56,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     // Tab is input for the controls, not focus travel between widgets.
     bool focusNextPrevChild(bool) override { return false; }
 

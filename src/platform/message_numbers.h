@@ -13,6 +13,7 @@ inline constexpr std::uint32_t WM_QUIT = 0x0012;
 inline constexpr std::uint32_t WM_KEYDOWN = 0x0100;
 inline constexpr std::uint32_t WM_KEYUP = 0x0101;
 inline constexpr std::uint32_t WM_CHAR = 0x0102;
+inline constexpr std::uint32_t WM_SYSCOMMAND = 0x0112;
 inline constexpr std::uint32_t WM_TIMER = 0x0113;
 inline constexpr std::uint32_t WM_DEVICECHANGE = 0x0219;
 
@@ -27,6 +28,13 @@ inline constexpr std::uint32_t WM_MOUSEWHEEL = 0x020A;
 inline constexpr std::uint32_t WM_MOUSELAST = 0x020E;
 
 inline constexpr std::uintptr_t MK_CONTROL = 0x0008;
+
+// WM_SYSCOMMAND: the system's Close (Alt+F4, the window manager's close button, a task list's
+// "Close window"). The low four bits of wParam are the system's own.
+inline constexpr std::uintptr_t SC_CLOSE = 0xF060;
+constexpr bool IsSystemClose(std::uint32_t message, std::uintptr_t wParam) {
+    return message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE;
+}
 
 inline constexpr std::uintptr_t VK_RETURN = 0x0D;
 inline constexpr std::uintptr_t VK_ESCAPE = 0x1B;

@@ -37,10 +37,12 @@ std::int32_t RunFirmwareUpgrade(WindowHandle mainWindow) {
     dialog.setMode(kProgressUpgradeFirmware);
     const WindowHandle dialogWindow = dialog.create(mainWindow, QStringLiteral("ProgressDlg"));
     // The worker reports to the dialog's window, so the window exists before the job is posted.
-    // The main window does not run without a worker, so the post is not checked; were it lost,
-    // Escape would still end the dialog (as a failure).
-    PostThreadMessage(AdapterLink.workerThread.load(), WM_LINK_UPGRADE, 0,
-                      static_cast<std::intptr_t>(dialogWindow));
+    // Only the worker's notices end the dialog: a job the worker never got ends it at once, as
+    // a failure that left the adapter untouched.
+    if (!PostThreadMessage(AdapterLink.workerThread.load(), WM_LINK_UPGRADE, 0,
+                           static_cast<std::intptr_t>(dialogWindow))) {
+        dialog.close(IDNO);
+    }
     if (dialog.runModal() == IDYES) {
         ShowMessageBox(kUpgradeTitle, mainWindow, kUpgradeSucceededText, MB_OK);
         return kUpgradeDone;

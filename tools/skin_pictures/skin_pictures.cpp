@@ -65,14 +65,17 @@ QImage CloseButtonStrip() {
 const QRectF kButtonBody(7, 7, 96, 30);
 constexpr double kButtonRadius = 5.0;
 
+// A light grey body with a lighter top: the layout writes the captions in dark grey (#1C1C1C),
+// which keeps at least 7:1 against the darkest part (#A6A6A6), above the 4.5:1 that small text
+// needs to be read easily.
 QImage ButtonBody() {
     QImage image = Transparent(110, 44);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient shade(kButtonBody.topLeft(), kButtonBody.bottomLeft());
-    shade.setColorAt(0.0, QColor(0x80, 0x80, 0x80));
-    shade.setColorAt(0.45, QColor(0x5a, 0x5a, 0x5a));
-    shade.setColorAt(1.0, QColor(0x40, 0x40, 0x40));
+    shade.setColorAt(0.0, QColor(0xde, 0xde, 0xde));
+    shade.setColorAt(0.45, QColor(0xc2, 0xc2, 0xc2));
+    shade.setColorAt(1.0, QColor(0xa6, 0xa6, 0xa6));
     painter.setPen(Qt::NoPen);
     painter.setBrush(shade);
     painter.drawRoundedRect(kButtonBody, kButtonRadius, kButtonRadius);

@@ -60,8 +60,14 @@ std::intptr_t CProgressDlg::handleMessage(std::uint32_t message, std::uintptr_t 
         if (percent >= 100) close(IDYES);
     } else if (message == WM_LINK_ERROR) {
         close(IDNO);
+    } else if (IsSystemClose(message, wParam)) {
+        return 0;
     }
     return standardHandling(message, wParam, lParam);
+}
+
+bool CProgressDlg::filterMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) {
+    return message == WM_KEYDOWN && wParam == VK_ESCAPE;
 }
 
 std::unique_ptr<kit::Control> CProgressDlg::createControl(QStringView element) {

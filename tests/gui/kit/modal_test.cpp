@@ -5,6 +5,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <numeric>
+#include <random>
+#include <thread>
 
 #include "kit/timer.h"
 #include "platform/message_numbers.h"
@@ -151,6 +156,96 @@ TEST_F(ModalTest, AQuitEndsTheRunAndReachesTheOuterRun) {
     // The application loop takes the quit back, so later tests can run loops again.
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+// The owner under a run refuses a close by the system (a window manager's close button) and
+// hands an activation (a click on it) to the run's window.
+TEST_F(ModalTest, TheDisabledOwnerRefusesASystemCloseAndPassesItsActivationOn) {
+    bool ownerSurvived = false;
+    bool dialogActivated = false;
+    Soon([&] {
+        owner.widget()->close();
+        ownerSurvived = owner.exists();
+        owner.widget()->activateWindow();
+        dialogActivated = WaitUntil([&] { return QApplication::activeWindow() == dialog.widget(); });
+        dialog.close(5);
+    });
+    EXPECT_EQ(dialog.runModal(), 5);
+    EXPECT_TRUE(ownerSurvived);
+    EXPECT_TRUE(dialogActivated);
+    EXPECT_TRUE(owner.isEnabled());
+}
+
+// A box opened while another box over the same owner is open: the owner takes input again only
+// when both have ended, whichever ends first.
+TEST_F(ModalTest, TheOwnerStaysDisabledUntilEveryRunOverItHasEnded) {
+    TestWindow second{kPlain};
+    ASSERT_NE(second.build(owner.handle(), QStringLiteral("Second")), 0u);
+    bool ownerEnabledBetween = true;
+    int secondResult = -1;
+    Soon([&] {
+        Soon([&] {
+            dialog.close(3);
+            WaitUntil([&] { return !dialog.exists(); });
+            ownerEnabledBetween = owner.isEnabled();
+            second.close(4);
+        });
+        secondResult = second.runModal();
+    });
+    EXPECT_EQ(dialog.runModal(), 3);
+    EXPECT_EQ(secondResult, 4);
+    EXPECT_FALSE(ownerEnabledBetween);
+    EXPECT_TRUE(owner.isEnabled());
+}
+
+// A worker thread posts to a window while that window's handlers open boxes that close again a
+// moment later, nested as deep as the timing makes them: every message arrives, once, in the
+// order posted, whatever box run happens to be dispatching when it comes.
+class OpensBoxesOnOdd : public TestWindow {
+public:
+    using TestWindow::TestWindow;
+    std::vector<std::uintptr_t> arrived;
+    int boxes = 0;
+    int deepest = 0;
+    int depth = 0;
+    std::intptr_t handleMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
+        if (message == WM_USER + 7) {
+            arrived.push_back(wParam);
+            if (wParam % 2 == 1) {
+                TestWindow box{kPlain};
+                box.build(handle(), QStringLiteral("Box"));
+                ++boxes;
+                deepest = std::max(deepest, ++depth);
+                QTimer::singleShot(static_cast<int>(wParam % 3), [&box] { box.close(1); });
+                box.runModal();
+                --depth;
+            }
+        }
+        return TestWindow::handleMessage(message, wParam, lParam);
+    }
+};
+
+TEST_F(ModalTest, NoPostedMessageIsLostWhileBoxesOpenAndClose) {
+    OpensBoxesOnOdd target{kPlain};
+    ASSERT_NE(target.build(0, QStringLiteral("Target")), 0u);
+    target.show();
+    constexpr std::uintptr_t kCount = 600;
+    std::thread worker([&] {
+        std::minstd_rand random(12345);
+        for (std::uintptr_t i = 0; i < kCount; ++i) {
+            ASSERT_TRUE(PostWindowMessage(target.handle(), WM_USER + 7, i, 0));
+            // Bursts and pauses, so that posts land both between and inside box runs.
+            if (random() % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(random() % 1500));
+        }
+    });
+    const bool all = WaitUntil([&] { return target.arrived.size() >= kCount; }, std::chrono::seconds(120));
+    worker.join();
+    ASSERT_TRUE(all) << target.arrived.size() << " of " << kCount << " arrived";
+    std::vector<std::uintptr_t> expected(kCount);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(target.arrived, expected);
+    EXPECT_EQ(target.boxes, static_cast<int>(kCount / 2));
+    EXPECT_GT(target.deepest, 1);  // the timing did nest runs
 }
 
 TEST_F(ModalTest, AWindowThatIsGoneRunsNothing) {

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <algorithm>
+#include <cmath>
 #include <QTest>
 #include <QWidget>
 
 #include "kit/container.h"
 #include "kit/image_cache.h"
+#include "kit/label.h"
 #include "kit/progress.h"
 #include "kit/skin_archive.h"
 #include "kit/skin_resources.h"
@@ -212,6 +215,60 @@ TEST_F(MessageBoxLayoutTest, ButtonTextWithAlphaZeroIsDrawnVisibly) {
     }
     EXPECT_GT(changed, 10);
     EXPECT_GT(textColoured, 0);
+}
+
+// The layout's caption colour is a dark grey: the button pictures under it must be light enough
+// for the WCAG AA contrast of 4.5:1 in every state a caption is seen in.
+double RelativeLuminance(QRgb colour) {
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(colour)) + 0.7152 * linear(qGreen(colour)) +
+           0.0722 * linear(qBlue(colour));
+}
+
+double Contrast(QRgb a, QRgb b) {
+    const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(MessageBoxLayoutTest, ButtonCaptionsReachAaContrastInEveryState) {
+    showOnly("MB_YESNO");
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box->widget()));
+    auto* yes = static_cast<Label*>(box->findControl(u"YesBtn"));
+    const QRgb caption = yes->textColor() | 0xFF000000u;
+    const QPoint away = box->findControl(u"ContentText")->pos().center();
+    const auto lowestContrast = [&] {
+        // Where the caption's glyphs change the picture, what lies beneath them.
+        const QImage withText = Grab(*box);
+        yes->setText(QString());
+        const QImage without = Grab(*box);
+        yes->setText(QStringLiteral("Yes"));
+        double lowest = 100;
+        int glyphPixels = 0;
+        for (int y = yes->pos().top(); y <= yes->pos().bottom(); ++y) {
+            for (int x = yes->pos().left(); x <= yes->pos().right(); ++x) {
+                if (withText.pixel(x, y) == without.pixel(x, y)) continue;
+                ++glyphPixels;
+                lowest = std::min(lowest, Contrast(caption, without.pixel(x, y)));
+            }
+        }
+        EXPECT_GT(glyphPixels, 10);
+        return lowest;
+    };
+    EXPECT_GE(lowestContrast(), 4.5) << "normal";
+    test::MouseMove(box->widget(), yes->pos().center());
+    EXPECT_GE(lowestContrast(), 4.5) << "pointer over";
+    QTest::mousePress(box->widget(), Qt::LeftButton, Qt::NoModifier, yes->pos().center());
+    EXPECT_GE(lowestContrast(), 4.5) << "pressed";
+    test::MouseMove(box->widget(), away, Qt::LeftButton);
+    QTest::mouseRelease(box->widget(), Qt::LeftButton, Qt::NoModifier, away);
+    QTest::mouseClick(box->widget(), Qt::LeftButton, Qt::NoModifier, away);  // focus off the row
+    QTest::keyClick(box->widget(), Qt::Key_Tab);
+    ASSERT_TRUE(yes->hasFocus());
+    EXPECT_GE(lowestContrast(), 4.5) << "focused";
 }
 
 TEST_F(MessageBoxLayoutTest, TheCloseButtonShowsItsStatePictures) {

@@ -225,11 +225,68 @@ TEST_F(WindowTest, CentresOverItsOwnerOrInTheWorkArea) {
     EXPECT_LE(std::abs(lone.widget()->geometry().center().x() - work.center().x()), 1);
     EXPECT_LE(std::abs(lone.widget()->geometry().center().y() - work.center().y()), 1);
 
-    // A window larger than the work area keeps its top-left corner inside it.
-    TestWindow huge(R"(<Window size="5000,4000"><Control/></Window>)");
+}
+
+// A layout larger than the screen (a 1000 x 750 window at scale factor 2 on a 1280 x 1024
+// screen, say) still gives a window that fits the available area, minimum size included, with
+// its close button on the screen and working.
+TEST_F(WindowTest, AWindowLargerThanTheScreenFitsItsAvailableArea) {
+    TestWindow huge(R"(<Window size="5000,4000" mininfo="4000,3000" caption="0,0,0,45">
+      <VerticalLayout><HorizontalLayout height="45"><Control/>
+        <Button name="closebtn" width="45" height="29"/></HorizontalLayout></VerticalLayout>
+    </Window>)");
     ASSERT_NE(huge.build(), 0u);
     huge.centre();
-    EXPECT_EQ(huge.widget()->pos(), work.topLeft());
+    huge.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(huge.widget()));
+    huge.applyPendingLayout();
+    const QRect work = huge.widget()->screen()->availableGeometry();
+    EXPECT_TRUE(work.contains(huge.widget()->frameGeometry())) << work.width() << "x" << work.height();
+    EXPECT_LE(huge.widget()->minimumWidth(), work.width());
+    EXPECT_LE(huge.widget()->minimumHeight(), work.height());
+    const Control* close = huge.findControl(u"closebtn");
+    EXPECT_TRUE(work.contains(QRect(huge.widget()->mapToGlobal(close->pos().topLeft()), close->pos().size())));
+    QTest::mouseClick(huge.widget(), Qt::LeftButton, Qt::NoModifier, close->pos().center());
+    EXPECT_TRUE(WaitUntil([&] { return !huge.exists(); }));
+}
+
+// Tab stops are the visible, enabled buttons outside the caption band; the focused one shows its
+// ring only once the keyboard moved the focus, and a mouse press hides it again.
+TEST_F(WindowTest, TabSkipsCaptionHiddenAndDisabledButtonsAndShowsItsRingUntilAMousePress) {
+    TestWindow keys(R"(<Window size="300,200" caption="0,0,0,30">
+      <VerticalLayout>
+        <HorizontalLayout height="30"><Control/><Button name="closebtn" width="45" height="29"/></HorizontalLayout>
+        <HorizontalLayout height="44">
+          <Button name="a" width="80"/><Button name="off" width="80"/>
+          <Button name="hidden" width="80" visible="false"/><Button name="b" width="80"/>
+        </HorizontalLayout>
+        <Recorder name="rec"/>
+      </VerticalLayout>
+    </Window>)");
+    keys.factory = window.factory;
+    ASSERT_NE(keys.build(), 0u);
+    keys.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(keys.widget()));
+    keys.applyPendingLayout();
+    keys.findControl(u"off")->setEnabled(false);
+    const auto focusedName = [&] {
+        return keys.focusedControl() != nullptr ? keys.focusedControl()->name() : QString();
+    };
+    std::vector<QString> visited;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(keys.widget(), Qt::Key_Tab);
+        visited.push_back(focusedName());
+    }
+    QTest::keyClick(keys.widget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    visited.push_back(focusedName());
+    EXPECT_EQ(visited, (std::vector<QString>{"a", "b", "a", "b"}));
+
+    const Control* b = keys.findControl(u"b");
+    const QPoint ringPixel = b->pos().topLeft() + QPoint(b->pos().width() / 2, 1);
+    EXPECT_EQ(test::Grab(keys).pixel(ringPixel), qRgb(255, 255, 255));
+    QTest::mouseClick(keys.widget(), Qt::LeftButton, Qt::NoModifier,
+                      keys.findControl(u"rec")->pos().center());
+    EXPECT_NE(test::Grab(keys).pixel(ringPixel), qRgb(255, 255, 255));
 }
 
 TEST_F(WindowTest, ControlTimersTickThroughTheMessageHookToTheControl) {

@@ -194,41 +194,26 @@ TEST_F(FirmwareUpgradeTest, ConsentHandsThePreparedJobToTheWorkerAndReportsSucce
     EXPECT_FALSE(OwnerGotLinkError());
 }
 
-TEST_F(FirmwareUpgradeTest, AnyOtherEndOfTheDialogIsAFailureToldToTheMainWindow) {
-    struct Case {
-        const char* what;
-        std::vector<FakeLinkWorker::Post> script;
-        bool pressEscape;  // in the progress dialog
-    };
-    const Case cases[] = {
-        {"the job reports a link error",
-         {{WM_UPGRADE_PROGRESS, 10}, {WM_UPGRADE_PROGRESS, 20}, {WM_LINK_ERROR, 0}}, false},
-        {"the user presses Escape while nothing is reported", {}, true},
-    };
-    for (const Case& c : cases) {
-        FakeLinkWorker worker(c.script);
-        std::vector<std::string> seen;
-        std::vector<ModalStep> steps = {Answer(seen, QStringLiteral("YesBtn"))};
-        if (c.pressEscape) {
-            steps.push_back({QStringLiteral("ProgressDlg"), [&seen](kit::LayoutWindow& dialog) {
-                                 seen.push_back(
-                                     "[" + ControlText(dialog, QStringLiteral("btnTitle")).toStdString() +
-                                     "|" + ControlText(dialog, QStringLiteral("ContentText")).toStdString() +
-                                     "]");
-                                 PressKey(dialog, Qt::Key_Escape);
-                             }});
-        }
-        EXPECT_EQ(Run(steps), kUpgradeFailed) << c.what;
-        std::vector<std::string> expected = {Box("Upgrade Firmware", kErasedQuestion)};
-        if (c.pressEscape) {
-            expected.push_back(Box("Upgrade Firmware", "please wait.\n Do not unplug your Tarvik !!"));
-        }
-        EXPECT_EQ(seen, expected) << c.what;  // no box of its own
-        EXPECT_TRUE(OwnerGotLinkError()) << c.what;
-        const auto taken = worker.taken();
-        ASSERT_EQ(taken.size(), 1u) << c.what;
-        EXPECT_FALSE(IsWindow(taken[0].window)) << c.what;
-    }
+TEST_F(FirmwareUpgradeTest, ALinkErrorIsAFailureToldToTheMainWindow) {
+    FakeLinkWorker worker({{WM_UPGRADE_PROGRESS, 10}, {WM_UPGRADE_PROGRESS, 20}, {WM_LINK_ERROR, 0}});
+    std::vector<std::string> seen;
+    EXPECT_EQ(Run({Answer(seen, QStringLiteral("YesBtn"))}), kUpgradeFailed);
+    EXPECT_EQ(seen, std::vector<std::string>{Box("Upgrade Firmware", kErasedQuestion)});  // no box of its own
+    EXPECT_TRUE(OwnerGotLinkError());
+    const auto taken = worker.taken();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_FALSE(IsWindow(taken[0].window));
+}
+
+// Only the worker's notices end the progress dialog, so a job the worker never gets must not
+// leave it open for ever.
+TEST_F(FirmwareUpgradeTest, AJobTheWorkerCannotTakeFailsAtOnceWithoutTouchingTheAdapter) {
+    const ThreadId worker = AdapterLink.workerThread.exchange(0);
+    std::vector<std::string> seen;
+    EXPECT_EQ(Run({Answer(seen, QStringLiteral("YesBtn"))}), kUpgradeFailed);
+    AdapterLink.workerThread.store(worker);
+    EXPECT_EQ(seen, std::vector<std::string>{Box("Upgrade Firmware", kErasedQuestion)});
+    EXPECT_TRUE(OwnerGotLinkError());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/skin_resources.h"
 #include "platform/message_numbers.h"
@@ -119,6 +120,49 @@ TEST_F(MessageBoxTest, CloseButtonEscapeAndSystemCloseEndEveryType) {
                       [](kit::LayoutWindow& box) { PressKey(box, Qt::Key_F4, Qt::AltModifier); }),
                   0)
             << type;
+    }
+}
+
+// The keyboard alone answers every box: no button has the focus at first, Tab gives it to the
+// row's first button and Shift+Tab to its last, both wrap around the row (the close button in
+// the title band is no stop), and Space or Enter press the focused button.
+TEST_F(MessageBoxTest, TabAndShiftTabMoveOverTheRowAndSpaceOrEnterPress) {
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers = {};
+    };
+    const Key tab{Qt::Key_Tab}, backtab{Qt::Key_Backtab, Qt::ShiftModifier};
+    const Key space{Qt::Key_Space}, enter{Qt::Key_Return};
+    struct Case {
+        int type;
+        std::vector<Key> keys;
+        int answer;
+    };
+    const Case cases[] = {
+        {MB_YESNO, {tab, space}, IDYES},
+        {MB_YESNO, {tab, enter}, IDYES},
+        {MB_YESNO, {backtab, space}, IDNO},
+        {MB_YESNO, {tab, tab, enter}, IDNO},
+        {MB_YESNO, {tab, tab, tab, space}, IDYES},
+        {MB_YESNO, {backtab, backtab, space}, IDYES},
+        {MB_OK, {tab, tab, enter}, IDOK},
+        {MB_YESNOCANCEL, {backtab, enter}, IDCANCEL},
+        {MB_YESNOCANCEL, {tab, backtab, space}, IDCANCEL},
+        {MB_YESNOCANCEL, {tab, backtab, backtab, space}, IDNO},
+        {MB_OKCANCEL, {tab, tab, space}, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        QString focusedAtFirst = QStringLiteral("-");
+        EXPECT_EQ(WhileModal(
+                      kTitle, [&c] { return ShowMessageBox("Title", 0, "Text", c.type); },
+                      [&](kit::LayoutWindow& box) {
+                          const kit::Control* focused = box.focusedControl();
+                          focusedAtFirst = focused != nullptr ? focused->name() : QString();
+                          for (const Key& k : c.keys) PressKey(box, k.key, k.modifiers);
+                      }),
+                  c.answer)
+            << c.type << " after " << c.keys.size() << " keys";
+        EXPECT_EQ(focusedAtFirst, QString()) << c.type;
     }
 }
 

@@ -100,17 +100,25 @@ TEST_F(ProgressDlgTest, ProgressAt100EndsWith6AndALinkErrorWith7WhicheverComesFi
     }
 }
 
-TEST_F(ProgressDlgTest, EscapeEndsWith1) {
+// The job cannot be stopped: while it runs, neither the keys nor a close by the system end the
+// dialog, and the job's own 100 % still does.
+TEST_F(ProgressDlgTest, EscapeEnterAndASystemCloseDoNothing) {
     CProgressDlg dialog;
     dialog.setMode(kProgressUpgradeFirmware);
     dialog.create(0, QStringLiteral("ProgressDlg"));
+    bool existedAfterwards = false;
     EXPECT_EQ(WhileModal(
                   QStringLiteral("ProgressDlg"), [&] { return dialog.runModal(); },
-                  [](kit::LayoutWindow& shown) {
-                      PressKey(shown, Qt::Key_Return);  // does nothing
+                  [&](kit::LayoutWindow& shown) {
+                      PressKey(shown, Qt::Key_Return);
                       PressKey(shown, Qt::Key_Escape);
+                      shown.widget()->close();  // Alt+F4, the window manager's close
+                      existedAfterwards = shown.exists();
+                      // Had a key posted a close, that close would come first and win.
+                      PostWindowMessage(shown.handle(), WM_UPGRADE_PROGRESS, 100, 0);
                   }),
-              IDOK);
+              IDYES);
+    EXPECT_TRUE(existedAfterwards);
 }
 
 TEST_F(ProgressDlgTest, ModesOneToFourSetTitleAndWarningOthersLeaveThemEmpty) {
