@@ -10,6 +10,8 @@
 #include <map>
 
 #include "kit/error_box.h"
+#include "kit/image_cache.h"
+#include "kit/image_description.h"
 #include "kit/input_messages.h"
 #include "kit/layout_reader.h"
 #include "kit/qt_message_router.h"
@@ -28,6 +30,17 @@ std::map<WindowHandle, LayoutWindow*>& KitWindows() {
 bool IsHeadlessPlatform() {
     const QString platform = QGuiApplication::platformName();
     return platform == u"offscreen" || platform == u"minimal";
+}
+
+// Has the pictures of the window's first paint decoded on helper threads while the main thread
+// goes on making the window, so that the first paint finds them ready.
+void PreparePictures(const Control& root) {
+    QStringList pictures;
+    root.listPaintedPictures(pictures);
+    for (const QString& description : pictures) {
+        const QString file = ReadImageDescription(description).file;
+        if (!file.isEmpty()) ImageCache::instance().prepare(file);
+    }
 }
 
 // The skin folder as an absolute path: relative to the program's own folder.
@@ -161,6 +174,7 @@ WindowHandle LayoutWindow::createFromDocument(LayoutDocument document, WindowHan
     defaults_.clear();
     for (const auto& [kind, list] : document.defaults) defaults_.insert(kind.toLower(), list);
     root_ = std::move(document.root);
+    if (root_ != nullptr) PreparePictures(*root_);
 
     host_ = new WindowHost(this);
     host_->setObjectName(windowClassName());
