@@ -92,7 +92,11 @@ SkinArchive::~SkinArchive() = default;
 std::unique_ptr<SkinArchive> SkinArchive::open(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return nullptr;
     auto impl = std::make_unique<Impl>();
-    impl->bytes.assign(bytes.begin(), bytes.end());
+    try {
+        impl->bytes.assign(bytes.begin(), bytes.end());
+    } catch (const std::bad_alloc&) {
+        return nullptr;  // no memory for the copy: no archive, as for bytes that are none
+    }
     impl->stream.data = impl->bytes.data();
     impl->stream.size = impl->bytes.size();
 

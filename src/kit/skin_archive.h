@@ -21,7 +21,8 @@ namespace tarvik::kit {
 
 class SkinArchive {
 public:
-    // Copies `bytes` and opens them as a zip archive. Returns nullptr when they are not one.
+    // Copies `bytes` and opens them as a zip archive. Returns nullptr when they are not one, or
+    // when there is no memory for the copy.
     static std::unique_ptr<SkinArchive> open(std::span<const std::uint8_t> bytes);
 
     ~SkinArchive();
