@@ -76,8 +76,14 @@ screenshot: build
 	ctest --preset default -R e2e_product_window
 	cp build/tests/e2e/screenshots/product_window/main_window.png docs/main-window.png
 
+# The link's speed, then start-up to the painted main window against two bare Qt windows showing
+# the same picture, on an X server of its own (the machine's load is printed with the figures).
+STARTUP_PICTURE = xml/main_wnd_init_background.png
 bench: build
 	./build/bin/bench_link
+	tests/e2e/with-xvfb.sh ./build/bin/bench_startup --references 2 \
+	  ./build/bin/bench_bare_window $(STARTUP_PICTURE) -- \
+	  ./build/bin/bench_bare_label $(STARTUP_PICTURE) -- ./build/bin/tarvik-diagnose
 
 clean:
 	rm -rf build build-asan build-tsan build-package

@@ -65,6 +65,17 @@ void Button::setDisabledImage(const QString& description) {
     invalidate();
 }
 
+void Button::listPaintedPictures(QStringList& pictures) const {
+    Label::listPaintedPictures(pictures);
+    if (!isVisible()) return;
+    const QString& state = !isEnabled() ? disabledImage_
+                           : pushed_    ? pushedImage_
+                           : hot_       ? hotImage_
+                                        : normalImage_;
+    const QString& picture = state.isEmpty() ? normalImage_ : state;
+    if (!picture.isEmpty()) pictures.append(picture);
+}
+
 void Button::paintStatus(QPainter& painter) {
     // One state picture, the most specific the button has for its state.
     if (!isEnabled()) {

@@ -18,6 +18,7 @@ public:
     // A button asks only for its fixed size.
     QSize estimateSize(QSize available) const override;
     bool takesCaptionPress() const override { return true; }
+    void listPaintedPictures(QStringList& pictures) const override;
 
     // Sends "click" unless the button is disabled; returns whether it did.
     virtual bool activate();

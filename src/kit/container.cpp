@@ -113,6 +113,12 @@ void Container::paint(QPainter& painter, const QRect& dirty) {
     if (!area.isEmpty()) paintChildren(painter, area);
 }
 
+void Container::listPaintedPictures(QStringList& pictures) const {
+    if (!isVisible()) return;
+    Control::listPaintedPictures(pictures);
+    for (const auto& child : children_) child->listPaintedPictures(pictures);
+}
+
 void Container::paintChildren(QPainter& painter, const QRect& dirty) {
     for (const auto& child : children_) {
         if (child->isVisible()) child->paint(painter, dirty);

@@ -37,6 +37,7 @@ public:
 
     void setPos(const QRect& rect) override;
     void paint(QPainter& painter, const QRect& dirty) override;
+    void listPaintedPictures(QStringList& pictures) const override;
     void attach(LayoutWindow* window, Control* parent) override;
     Control* findControl(QStringView name) override;
     Control* findControlAt(QPoint point) override;

@@ -102,6 +102,10 @@ void Control::paint(QPainter& painter, const QRect& dirty) {
     painter.restore();
 }
 
+void Control::listPaintedPictures(QStringList& pictures) const {
+    if (visible_ && !bkImage_.isEmpty()) pictures.append(bkImage_);
+}
+
 void Control::paintBkColor(QPainter& painter) { FillSolid(painter, pos_, bkColor_); }
 
 void Control::paintBkImage(QPainter& painter) {

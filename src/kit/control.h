@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <cstdint>
 
@@ -61,6 +62,9 @@ public:
 
     // ---- Painting, clipped to the control and to `dirty`.
     virtual void paint(QPainter& painter, const QRect& dirty);
+    // Adds the pictures (as layout descriptions) that the control's next paint draws, so that its
+    // window can have them decoded before it is first shown.
+    virtual void listPaintedPictures(QStringList& pictures) const;
 
     // ---- The tree.
     Control* parent() const { return parent_; }

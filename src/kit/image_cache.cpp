@@ -1,33 +1,75 @@
 #include "kit/image_cache.h"
 
+#include <system_error>
+
 #include "kit/skin_resources.h"
 
 namespace tarvik::kit {
+namespace {
+
+// Lookups ignore case and the separator's direction, so the cache does too.
+QString KeyFor(QStringView file) {
+    QString key = file.toString().toLower();
+    key.replace(u'\\', u'/');
+    return key;
+}
+
+}  // namespace
+
+QImage DecodePicture(const QByteArray& bytes) {
+    QImage picture = QImage::fromData(bytes);
+    if (picture.isNull()) return picture;
+    // Premultiplied alpha is what QPainter blends fastest; an opaque picture needs no alpha at
+    // all and is copied straight. convertTo() works in place when the pixel size stays, as from
+    // the decoder's 32-bit ARGB.
+    picture.convertTo(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                : QImage::Format_RGB32);
+    return picture;
+}
 
 ImageCache& ImageCache::instance() {
     static ImageCache cache;
     return cache;
 }
 
+void ImageCache::followSource() {
+    const int generation = SkinResources::instance().generation();
+    if (generation_ == generation) return;
+    images_.clear();
+    pending_.clear();  // waits for decodings of the old source to end
+    generation_ = generation;
+}
+
+void ImageCache::prepare(QStringView file) {
+    followSource();
+    QString key = KeyFor(file);
+    if (images_.contains(key) || pending_.contains(key)) return;
+    // The bytes are read here, on the main thread; only the decoding moves to the helper.
+    const auto bytes = SkinResources::instance().read(file);
+    if (!bytes) {
+        images_.emplace(std::move(key), QImage());
+        return;
+    }
+    try {
+        pending_.emplace(std::move(key), std::async(std::launch::async,
+                                                    [bytes = *bytes] { return DecodePicture(bytes); }));
+    } catch (const std::system_error&) {
+        // No thread to be had: image() decodes it when it is first painted.
+    }
+}
+
 const QImage& ImageCache::image(QStringView file) {
-    auto& skin = SkinResources::instance();
-    if (generation_ != skin.generation()) {
-        images_.clear();
-        generation_ = skin.generation();
+    followSource();
+    QString key = KeyFor(file);
+    if (auto it = images_.find(key); it != images_.end()) return it->second;
+    QImage picture;
+    if (auto pending = pending_.find(key); pending != pending_.end()) {
+        picture = pending->second.get();
+        pending_.erase(pending);
+    } else if (const auto bytes = SkinResources::instance().read(file)) {
+        picture = DecodePicture(*bytes);
     }
-    // Lookups ignore case and the separator's direction, so the cache does too.
-    QString key = file.toString().toLower();
-    key.replace(u'\\', u'/');
-    auto it = images_.find(key);
-    if (it == images_.end()) {
-        QImage decoded;
-        if (const auto bytes = skin.read(file)) {
-            decoded = QImage::fromData(*bytes);
-            if (!decoded.isNull()) decoded = decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        }
-        it = images_.insert(key, decoded);
-    }
-    return *it;
+    return images_.emplace(std::move(key), std::move(picture)).first->second;
 }
 
 }  // namespace tarvik::kit

@@ -11,6 +11,8 @@
 
 #include "kit/error_box.h"
 #include "kit/focus_order.h"
+#include "kit/image_cache.h"
+#include "kit/image_description.h"
 #include "kit/input_messages.h"
 #include "kit/layout_reader.h"
 #include "kit/qt_message_router.h"
@@ -42,6 +44,17 @@ std::map<WindowHandle, int>& OwnerHolds() {
 bool IsHeadlessPlatform() {
     const QString platform = QGuiApplication::platformName();
     return platform == u"offscreen" || platform == u"minimal";
+}
+
+// Has the pictures of the window's first paint decoded on helper threads while the main thread
+// goes on making the window, so that the first paint finds them ready.
+void PreparePictures(const Control& root) {
+    QStringList pictures;
+    root.listPaintedPictures(pictures);
+    for (const QString& description : pictures) {
+        const QString file = ReadImageDescription(description).file;
+        if (!file.isEmpty()) ImageCache::instance().prepare(file);
+    }
 }
 
 // The skin folder as an absolute path: relative to the program's own folder.
@@ -198,6 +211,7 @@ WindowHandle LayoutWindow::createFromDocument(LayoutDocument document, WindowHan
     defaults_.clear();
     for (const auto& [kind, list] : document.defaults) defaults_.insert(kind.toLower(), list);
     root_ = std::move(document.root);
+    if (root_ != nullptr) PreparePictures(*root_);
 
     // An owned window is a dialog of its owner: it stays above it and keeps out of task lists.
     LayoutWindow* ownerWindow = fromHandle(owner);

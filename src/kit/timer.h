@@ -10,6 +10,10 @@ class QTimer;
 // stopped or destroyed. Nested event loops (modal runs) keep it ticking. The callback may stop or
 // destroy the timer.
 //
+// A tick never comes early: the first one no sooner than one period after start(), each later
+// one no sooner than one period after the one before was due (millisecond precision on the
+// monotonic clock). It comes late by however long the thread is busy when it falls due.
+//
 // Main thread only.
 namespace tarvik::kit {
 

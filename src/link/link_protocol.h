@@ -23,7 +23,8 @@ inline constexpr std::size_t kDataOffset = 13;
 inline constexpr std::uint32_t kMaxChunk = 52;
 static_assert(kDataOffset + kMaxChunk == kReportSize);
 
-// Every request is written within this limit; the read limit is the command's own.
+// Every request is written within this limit; the read limit is the command's own. A limit
+// never ends early and ends well under a millisecond late on an idle machine (hid_report_io.h).
 inline constexpr int kWriteLimitMs = 1000;
 
 // Answer codes: 'X' acknowledges a flash or enumeration data transfer, 'Y' an erase.

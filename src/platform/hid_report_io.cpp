@@ -26,6 +26,8 @@ Clock::time_point deadlineAfter(int timeoutMs) {
 // Waits until `fd` is ready for `events` or gone, at most until `deadline`. Returns 0 with the
 // descriptor's events in `revents`, WAIT_TIMEOUT, or an errno value. A signal does not stretch the
 // limit: the wait resumes with what is left of it.
+// poll() takes whole milliseconds, so what is left is rounded up; a wait that comes back before
+// the deadline all the same waits for the rest.
 std::int32_t waitReady(int fd, short events, Clock::time_point deadline, short* revents) {
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
@@ -35,7 +37,10 @@ std::int32_t waitReady(int fd, short events, Clock::time_point deadline, short* 
             *revents = p.revents;
             return 0;
         }
-        if (n == 0) return WAIT_TIMEOUT;
+        if (n == 0) {
+            if (Clock::now() >= deadline) return WAIT_TIMEOUT;
+            continue;
+        }
         if (errno != EINTR) return errno;
     }
 }

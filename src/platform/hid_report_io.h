@@ -8,7 +8,9 @@
 //
 // A report is 65 bytes, byte 0 the report ID. Results are 0, an errno value, or WAIT_TIMEOUT (258)
 // when the transfer did not complete within its limit. Every call is complete when it returns:
-// nothing of a transfer is left pending.
+// nothing of a transfer is left pending. A limit is measured on the monotonic clock and never
+// ends early; it ends late by the kernel's timer slack and the scheduler's delay, well under a
+// millisecond on an idle machine.
 namespace tarvik {
 
 inline constexpr std::size_t kReportSize = 65;

@@ -25,7 +25,11 @@ bool QtTimerService::setTimer(WindowHandle window, std::uintptr_t id, std::uint3
                               TimerProc proc) {
     if (proc == nullptr || !IsWindow(window)) return false;
     auto& timer = timers_[{window, id}];
-    if (!timer) timer = std::make_unique<QTimer>();
+    if (!timer) {
+        timer = std::make_unique<QTimer>();
+        // Never early (see the header), where Qt's default coarse timer may be by up to 5 %.
+        timer->setTimerType(Qt::PreciseTimer);
+    }
     timer->stop();
     timer->disconnect();
     QTimer* raw = timer.get();

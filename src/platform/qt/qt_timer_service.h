@@ -11,6 +11,10 @@ class QTimer;
 // Window timers on QTimer, one per (window, id), firing on the thread that runs Qt's event loop
 // (create and use it on the main thread, after the application object exists). A timer can be
 // set only on a registered window, and stops by itself once its window is gone.
+//
+// A timer never fires early: the first time no sooner than one period after setTimer(), then no
+// sooner than one period after the previous firing was due, with millisecond precision on the
+// monotonic clock. It fires late by however long the main thread is busy when it falls due.
 namespace tarvik {
 
 class QtTimerService final : public TimerService {

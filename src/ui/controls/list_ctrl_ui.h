@@ -16,7 +16,7 @@ namespace tarvik {
 // Main thread only.
 class CListCtrlUI : public kit::TileLayout, public kit::ListOwner {
 public:
-    // The smooth-scroll timer's id and period.
+    // The smooth-scroll timer's id and period; a tick never comes early (kit::Timer).
     static constexpr std::uintptr_t kScrollTimer = 10;
     static constexpr std::uint32_t kScrollPeriodMs = 50;
 

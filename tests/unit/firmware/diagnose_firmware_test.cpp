@@ -103,16 +103,19 @@ TEST_F(LoadDiagnoseFirmwareTest, GivesNoneForADamagedEntryButTellsItsLength) {
     const struct {
         const char* what;
         void (*damage)(std::vector<std::uint8_t>&);
+        std::size_t recorded;
     } cases[] = {
-        {"a wrong checksum", testing::BreakFirstEntryCrc},
-        {"broken compressed data", testing::BreakFirstEntryData},
+        {"a wrong checksum", testing::BreakFirstEntryCrc, firmware.size()},
+        {"broken compressed data", testing::BreakFirstEntryData, firmware.size()},
+        // The data itself is sound but shorter than the length the caller is told.
+        {"a size larger than the data", testing::OverstateFirstEntrySize, firmware.size() + 1},
     };
     for (const auto& c : cases) {
         auto archive = MakeArchive({{"Tarvik_Diagnose_Firmware.bin", firmware}});
         c.damage(archive);
         const Loaded loaded = LoadFrom(std::move(archive));
         EXPECT_FALSE(loaded.firmware) << c.what;
-        EXPECT_EQ(loaded.length, firmware.size()) << c.what;
+        EXPECT_EQ(loaded.length, c.recorded) << c.what;
     }
 }
 

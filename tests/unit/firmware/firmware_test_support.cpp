@@ -111,6 +111,16 @@ void BreakFirstEntryData(std::vector<std::uint8_t>& archive) {
     for (std::size_t i = 0; i < 8; ++i) archive.at(middle + i) ^= 0xFF;
 }
 
+void OverstateFirstEntrySize(std::vector<std::uint8_t>& archive) {
+    const FirstEntry entry = LocateFirstEntry(archive);
+    const auto grow = [&](std::size_t at) {
+        const std::uint32_t size = Read32(archive, at) + 1;
+        for (int i = 0; i < 4; ++i) archive.at(at + i) = static_cast<std::uint8_t>(size >> (8 * i));
+    };
+    grow(entry.localHeader + 22);    // uncompressed size
+    grow(entry.centralHeader + 24);
+}
+
 void RegisterSkinArchive(const std::vector<std::uint8_t>& archive) {
     RegisterResource(kSkinArchiveResourceType, kSkinArchiveResourceId, archive.data(),
                      archive.size());

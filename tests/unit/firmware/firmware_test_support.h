@@ -28,6 +28,8 @@ void BreakFirstEntryCrc(std::vector<std::uint8_t>& archive);
 
 // Flips bytes in the middle of the first entry's compressed data.
 void BreakFirstEntryData(std::vector<std::uint8_t>& archive);
+// Records one byte more than the first entry holds, in both of its headers.
+void OverstateFirstEntrySize(std::vector<std::uint8_t>& archive);
 
 // Registers `archive` as the skin archive resource; it must stay alive while registered.
 void RegisterSkinArchive(const std::vector<std::uint8_t>& archive);

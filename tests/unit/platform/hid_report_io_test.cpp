@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -90,7 +91,9 @@ TEST_F(ReportPair, ADeviceThatTakesNothingTimesTheWriteOut) {
     while (::send(host, report.data(), report.size(), MSG_DONTWAIT) > 0) ++queued;
     ASSERT_EQ(errno, EAGAIN);
     std::uint32_t moved = 7;
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(WriteReportTo(host, report.data(), 20, &moved), WAIT_TIMEOUT);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
     EXPECT_EQ(moved, 0u);
 
     std::uint8_t got[100];
@@ -101,9 +104,15 @@ TEST_F(ReportPair, ADeviceThatTakesNothingTimesTheWriteOut) {
 
 TEST_F(ReportPair, NothingArrivingIsATimeOut) {
     std::uint8_t report[kReportSize] = {};
-    std::uint32_t moved = 7;
-    EXPECT_EQ(ReadReportFrom(host, report, 20, &moved), WAIT_TIMEOUT);
-    EXPECT_EQ(moved, 0u);
+    // The limit is never cut short, however little of a millisecond is left of it.
+    for (const int limit : {1, 2, 5, 20}) {
+        SCOPED_TRACE(limit);
+        std::uint32_t moved = 7;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(ReadReportFrom(host, report, limit, &moved), WAIT_TIMEOUT);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(limit));
+        EXPECT_EQ(moved, 0u);
+    }
 }
 
 TEST_F(ReportPair, AGoneDeviceIsAnError) {
