@@ -46,14 +46,7 @@ struct SimulatedProgramServices::Parts {
 namespace {
 
 void Describe(const Scenario& scenario, SimulatedAdapter& adapter) {
-    adapter.setWorkingMode(scenario.mode);
-    if (scenario.configBlock) {
-        adapter.loadFlash(kConfigBlockAddress, *scenario.configBlock);
-    } else {
-        adapter.setFirmwareVersion(scenario.version[0], scenario.version[1], scenario.version[2]);
-    }
-    adapter.loadFlash(kInfoBlockAddress, scenario.infoBlock);
-    adapter.setEnumerationData(scenario.enumData);
+    adapter.editModel([&scenario](AdapterModel& model) { LoadScenarioIntoModel(scenario, model); });
     adapter.setLatency(scenario.latency);
     for (const ScenarioFault& fault : scenario.faults) adapter.setFault(fault.exchange, fault.kind);
     adapter.setInstallationPendingTime(scenario.installPending);
