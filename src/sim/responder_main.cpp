@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
     LoadScenarioIntoModel(scenario, model);
     if (!options.flashDump.empty()) {
         if (const std::int32_t r = model.flash().keepInFile(options.flashDump); r != 0) {
-            Fail("cannot keep the flash in " + options.flashDump + ": " + std::strerror(r),
+            Fail("cannot keep the flash in " + options.flashDump + ": " + FlashFileProblem(r),
                  kExitUsage);
         }
     }
