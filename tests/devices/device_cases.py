@@ -176,7 +176,7 @@ class Case:
         box = self.wait_window("MessageBoxDlg")
         # No hover state may differ between the two pictures.
         subprocess.run(["xdotool", "mousemove", "0", "0"], check=True)
-        time.sleep(0.5)
+        time.sleep(0.25)
         shown = self.picture(box, name)
         probe = subprocess.Popen(
             [os.path.join(self.programs, "message_box_probe"), title, text],
@@ -184,7 +184,7 @@ class Case:
             stderr=subprocess.DEVNULL, preexec_fn=ed.die_with_parent)
         try:
             expected_box = self.wait_window("MessageBoxDlg", other_than=(box,))
-            time.sleep(0.5)
+            time.sleep(0.25)
             expected = self.picture(expected_box, name + "-expected")
         finally:
             probe.kill()
@@ -309,18 +309,46 @@ def two_interfaces(case):
     require(keys.handler.opens == 0, "the keyboard function was opened on hot-plug")
 
 
-def no_answer(case):
-    """An adapter that never answers: "USB Error" with GetSysRunStatus:Read(258), and the
-    program keeps running."""
-    scenario = case.scenario("silent", {"faults": [{"exchange": 1, "kind": "no_answer"}]})
+def reused_node(case):
+    """A node that answers for another device than the one its path names (its number passed to
+    a keyboard before the adapter's removal arrived): refused before anything is written,
+    "Read Config: OpenDevice(19)"."""
     adapter = ed.adapter()
-    case.serve(adapter.nodes[0], scenario)
+    node = adapter.nodes[0]
+    node.handler.vendor, node.handler.product = 0x046D, 0xC31C
+    case.serve(node)
     case.bed.plug(adapter)
+    product = case.start_product()
+    box = case.expect_box("USB Error", USB_ERROR + "Read Config: OpenDevice(19)", "reused_node")
+    case.click(box, OK_BUTTON)
+    case.still_running(product, 1)
+    require(node.handler.opens > 0, "the node was never opened")
+    require(node.responder.exchanges() == 0, "a request was written to another device")
+
+
+def link_errors(case):
+    """An adapter that never answers: "USB Error" with GetSysRunStatus:Read(258), and the program
+    keeps running. Replugged, one whose answer comes short: hidraw hands a device without numbered
+    reports its short report without an ID, which must read as a wrong length (-3), not as a
+    foreign report ID (-4)."""
+    silent = ed.adapter()
+    case.serve(silent.nodes[0], case.scenario(
+        "silent", {"faults": [{"exchange": 1, "kind": "no_answer"}]}))
+    case.bed.plug(silent)
     product = case.start_product()
     box = case.expect_box("USB Error", USB_ERROR + "GetSysRunStatus:Read(258)", "no_answer")
     case.click(box, OK_BUTTON)
-    case.still_running(product, 2)
+    case.still_running(product, 1)
     require(len(case.windows("Tarvik Manager")) == 1, "the main window went away")
+    case.bed.unplug(silent)
+
+    short = ed.adapter()
+    case.serve(short.nodes[0], case.scenario(
+        "short", {"faults": [{"exchange": 1, "kind": "short"}]}))
+    case.bed.plug(short)
+    box = case.expect_box("USB Error", USB_ERROR + "GetSysRunStatus:Read(-3)", "short_answer")
+    case.click(box, OK_BUTTON)
+    case.still_running(product, 1)
 
 
 def stuck_write(case):
@@ -449,7 +477,8 @@ def upgrade(case):
 
 
 CASES = {f.__name__: f for f in (
-    present_at_start, hot_plug, other_hid_devices, two_interfaces, no_answer, stuck_write,
+    present_at_start, hot_plug, other_hid_devices, two_interfaces, reused_node, link_errors,
+    stuck_write,
     unplug_during_data, not_permitted, installation_pending, upgrade)}
 
 
