@@ -110,8 +110,8 @@ std::optional<HidReportDescriptorSummary> SummarizeReportDescriptor(
                     const std::uint64_t bits =
                         std::uint64_t{globals.reportSize} * globals.reportCount;
                     HidReportLengths& lengths = summary.reports[globals.reportId];
-                    std::uint32_t& total = tag == kMainInput ? lengths.inputBits
-                                                             : lengths.outputBits;
+                    std::uint32_t& total =
+                        tag == kMainInput ? lengths.inputBits : lengths.outputBits;
                     const std::uint64_t sum = total + bits;
                     total = sum > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(sum);
                     break;

@@ -106,8 +106,8 @@ std::int32_t WriteReportTo(int fd, const std::uint8_t* report, int timeoutMs,
     return r == ENOTSOCK ? writeToNode(fd, report, deadline, moved) : r;
 }
 
-std::int32_t ReadReportFrom(int fd, ReportNumbering numbering, std::uint8_t* report,
-                            int timeoutMs, std::uint32_t* moved) {
+std::int32_t ReadReportFrom(int fd, ReportNumbering numbering, std::uint8_t* report, int timeoutMs,
+                            std::uint32_t* moved) {
     *moved = 0;
     short revents = 0;
     if (const std::int32_t r = waitReady(fd, POLLIN, deadlineAfter(timeoutMs), &revents); r != 0) {

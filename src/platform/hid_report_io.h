@@ -29,8 +29,8 @@ public:
     // Opens the device an interface path names, for one direction. Returns 0 with a descriptor in
     // `fd` and how the device numbers its reports in `numbering`, or an errno value (ENOENT when
     // the path names no device).
-    virtual std::int32_t open(const std::string& interfacePath, ReportDirection direction,
-                              int* fd, ReportNumbering* numbering) = 0;
+    virtual std::int32_t open(const std::string& interfacePath, ReportDirection direction, int* fd,
+                              ReportNumbering* numbering) = 0;
 };
 
 // Installs the process's opener; nullptr restores the hidraw one. Install before the link worker
@@ -52,8 +52,8 @@ std::int32_t WriteReportTo(int fd, const std::uint8_t* report, int timeoutMs, st
 // report arrives without the ID, so the 0 is put in front of whatever arrived: `moved` is 65 for a
 // whole 64-byte report, less for a shorter one, and 66 for one longer than 64 bytes (of which the
 // buffer holds the first 65). A numbered device's report is taken as it arrives, ID first.
-std::int32_t ReadReportFrom(int fd, ReportNumbering numbering, std::uint8_t* report,
-                            int timeoutMs, std::uint32_t* moved);
+std::int32_t ReadReportFrom(int fd, ReportNumbering numbering, std::uint8_t* report, int timeoutMs,
+                            std::uint32_t* moved);
 
 // Closes a descriptor. Returns 0 or an errno value.
 std::int32_t CloseReportDevice(int fd);

@@ -44,10 +44,9 @@ std::int32_t checkHidrawNode(int fd, const HidInterfaceIdentity& identity,
     if (::ioctl(fd, HIDIOCGRDESC, &descriptor) != 0 || descriptor.size > HID_MAX_DESCRIPTOR_SIZE) {
         return ENODEV;
     }
-    return JudgeHidrawNode(identity, static_cast<std::uint16_t>(info.vendor),
-                           static_cast<std::uint16_t>(info.product),
-                           std::span<const std::uint8_t>(descriptor.value, descriptor.size),
-                           numbering);
+    return JudgeHidrawNode(
+        identity, static_cast<std::uint16_t>(info.vendor), static_cast<std::uint16_t>(info.product),
+        std::span<const std::uint8_t>(descriptor.value, descriptor.size), numbering);
 }
 
 }  // namespace

@@ -21,8 +21,7 @@ class ScriptedPeer : public ReportDeviceOpener {
   public:
     using Handler = std::function<Bytes(const Bytes& request)>;
 
-    explicit ScriptedPeer(Handler handler,
-                          ReportNumbering numbering = ReportNumbering::Unnumbered);
+    explicit ScriptedPeer(Handler handler, ReportNumbering numbering = ReportNumbering::Unnumbered);
     ~ScriptedPeer() override;
     ScriptedPeer(const ScriptedPeer&) = delete;
     ScriptedPeer& operator=(const ScriptedPeer&) = delete;

@@ -24,9 +24,9 @@ TEST(HidInterfacePathTest, CarriesTheIdentityAndLeadsBackToTheNodeInAnyCase) {
 }
 
 TEST(HidInterfacePathTest, NoIdentityFromTextWithoutOne) {
-    for (const char* text : {"", "/dev/hidraw0", "HID#VID_0E3A#2F", "HID#VID_0E3A&PID_B37#2F",
-                             "HID#VID_0E3A&PID_B37G#2F", "HID#VID_0E3A&PID_B3700#2F",
-                             "USB#VID_0E3A&PID_B370#2F"}) {
+    for (const char* text :
+         {"", "/dev/hidraw0", "HID#VID_0E3A#2F", "HID#VID_0E3A&PID_B37#2F",
+          "HID#VID_0E3A&PID_B37G#2F", "HID#VID_0E3A&PID_B3700#2F", "USB#VID_0E3A&PID_B370#2F"}) {
         EXPECT_FALSE(HidIdentityFromInterfacePath(text).has_value()) << text;
     }
 }

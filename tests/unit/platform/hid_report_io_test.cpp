@@ -64,7 +64,8 @@ TEST_F(ReportPair, InputReportsAsTheirNumberingHasThem) {
         {"unnumbered, 64 bytes", kUnnumbered, body, 65, numbered},
         {"unnumbered, 10 bytes", kUnnumbered, Bytes(body.begin(), body.begin() + 10), 11,
          withZero(Bytes(body.begin(), body.begin() + 10))},
-        {"unnumbered, 65 bytes", kUnnumbered, idOne, 66, withZero(Bytes(idOne.begin(), idOne.end() - 1))},
+        {"unnumbered, 65 bytes", kUnnumbered, idOne, 66,
+         withZero(Bytes(idOne.begin(), idOne.end() - 1))},
         {"unnumbered, 80 bytes", kUnnumbered, Bytes(80, 0x11), 66, withZero(Bytes(64, 0x11))},
         {"numbered, 65 bytes", kNumbered, idOne, 65, idOne},
         {"numbered, 10 bytes", kNumbered, Bytes(body.begin(), body.begin() + 10), 10,
@@ -209,8 +210,7 @@ TEST_F(HidrawOpenerTest, OpensOnlyHidrawNodes) {
 
 TEST(ReportDeviceOpenerTest, HidrawIsTheDefaultAndAnInstalledOneReplacesIt) {
     struct Fixed : ReportDeviceOpener {
-        std::int32_t open(const std::string&, ReportDirection, int* fd,
-                          ReportNumbering*) override {
+        std::int32_t open(const std::string&, ReportDirection, int* fd, ReportNumbering*) override {
             *fd = -1;
             return EACCES;
         }
@@ -228,14 +228,14 @@ TEST(ReportDeviceOpenerTest, HidrawIsTheDefaultAndAnInstalledOneReplacesIt) {
 // node number can pass to another device before the removal arrives), and a descriptor that
 // declares the link's 64-byte vendor reports, numbered or not.
 TEST(HidrawNodeJudgementTest, OnlyTheAdaptersCommandInterfaceIsTaken) {
-    const Bytes adapter = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26,
-                           0xFF, 0x00, 0x75, 0x08, 0x95, 0x40, 0x09, 0x01, 0x81, 0x02,
-                           0x95, 0x40, 0x09, 0x01, 0x91, 0x02, 0xC0};
+    const Bytes adapter = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00,
+                           0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x40, 0x09, 0x01,
+                           0x81, 0x02, 0x95, 0x40, 0x09, 0x01, 0x91, 0x02, 0xC0};
     Bytes numbered = adapter;
     numbered.insert(numbered.begin() + 7, {0x85, 0x03});  // Report ID 3 in the collection
-    const Bytes keyboard = {0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x05, 0x07, 0x19, 0xE0, 0x29,
-                            0xE7, 0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x08, 0x81, 0x02,
-                            0x95, 0x01, 0x75, 0x08, 0x81, 0x01, 0xC0};
+    const Bytes keyboard = {0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x05, 0x07, 0x19, 0xE0,
+                            0x29, 0xE7, 0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x08,
+                            0x81, 0x02, 0x95, 0x01, 0x75, 0x08, 0x81, 0x01, 0xC0};
     const HidInterfaceIdentity tarvik{0x0E3A, 0xB370};
     struct Case {
         const char* what;
@@ -252,16 +252,14 @@ TEST(HidrawNodeJudgementTest, OnlyTheAdaptersCommandInterfaceIsTaken) {
         {"another device on the node", 0x046D, 0xC31C, adapter, ENODEV},
         {"another product of the vendor", 0x0E3A, 0xB371, adapter, ENODEV},
         {"the adapter's keyboard function", 0x0E3A, 0xB370, keyboard, ENODEV},
-        {"a damaged descriptor", 0x0E3A, 0xB370, Bytes(adapter.begin(), adapter.end() - 1),
-         ENODEV},
+        {"a damaged descriptor", 0x0E3A, 0xB370, Bytes(adapter.begin(), adapter.end() - 1), ENODEV},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ReportNumbering numbering = c.numbering == ReportNumbering::Numbered
                                         ? ReportNumbering::Unnumbered
                                         : ReportNumbering::Numbered;
-        EXPECT_EQ(JudgeHidrawNode(tarvik, c.vendor, c.product, c.descriptor, &numbering),
-                  c.result);
+        EXPECT_EQ(JudgeHidrawNode(tarvik, c.vendor, c.product, c.descriptor, &numbering), c.result);
         if (c.result == 0) {
             EXPECT_EQ(numbering, c.numbering);
         }

@@ -58,7 +58,10 @@ TEST_F(FlashFileTest, AFileAnotherModelKeepsIsRefusedUntouched) {
 }
 
 TEST_F(FlashFileTest, AFileIsFreeAgainOnceItsModelIsGone) {
-    { FlashModel first; ASSERT_EQ(first.keepInFile(path_), 0); }
+    {
+        FlashModel first;
+        ASSERT_EQ(first.keepInFile(path_), 0);
+    }
     FlashModel second;
     EXPECT_EQ(second.keepInFile(path_), 0);
 }

@@ -272,8 +272,8 @@ TEST_F(SimulatedAdapterTest, UnplugFailsOpenDescriptorsAndReplugCountsOn) {
 TEST_F(SimulatedAdapterTest, OpensOnlyItsOwnPathInAnyCase) {
     int fd = -1;
     ReportNumbering numbering = ReportNumbering::Numbered;
-    EXPECT_EQ(sim.open(MakeHidInterfacePath("/dev/hidraw0", 0x0E3A, 0xB370),
-                       ReportDirection::Read, &fd, &numbering),
+    EXPECT_EQ(sim.open(MakeHidInterfacePath("/dev/hidraw0", 0x0E3A, 0xB370), ReportDirection::Read,
+                       &fd, &numbering),
               ENOENT);
     EXPECT_EQ(sim.open("", ReportDirection::Write, &fd, &numbering), ENOENT);
     std::string lower = sim.interfacePath();

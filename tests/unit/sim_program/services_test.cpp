@@ -267,7 +267,8 @@ TEST_F(SimulatedServicesTest, AFlashFileAnotherCopyKeepsIsRefusedUntouched) {
     ::unsetenv(kFlashDumpVariable);
     EXPECT_EQ(services, nullptr);
     EXPECT_NE(error.find("another simulated adapter keeps its flash in that file"),
-              std::string::npos) << error;
+              std::string::npos)
+        << error;
     std::ifstream after(dump, std::ios::binary);
     EXPECT_EQ(Bytes((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()),
               kept);
