@@ -172,29 +172,37 @@ class Case:
 
     def expect_box(self, title, text, name):
         """Checks that the one box on screen shows `title` and `text`: its picture must equal that
-        of the same box shown by the probe with this title and text. Returns the box."""
+        of the same box shown by the probe with this title and text. A picture taken while a
+        window still paints differs too, so a difference is looked at again a few times before
+        it counts. Returns the box."""
         box = self.wait_window("MessageBoxDlg")
-        # No hover state may differ between the two pictures.
-        subprocess.run(["xdotool", "mousemove", "0", "0"], check=True)
-        time.sleep(0.25)
-        shown = self.picture(box, name)
+        # No hover state may differ between the two pictures: the pointer goes to a corner that
+        # no window covers.
+        subprocess.run(["xdotool", "mousemove", "1279", "1023"], check=True)
         probe = subprocess.Popen(
             [os.path.join(self.programs, "message_box_probe"), title, text],
             env=dict(os.environ, QT_QPA_PLATFORM="xcb"), stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL, preexec_fn=ed.die_with_parent)
         try:
             expected_box = self.wait_window("MessageBoxDlg", other_than=(box,))
-            time.sleep(0.25)
-            expected = self.picture(expected_box, name + "-expected")
+            # Both boxes come up centred; the probe's goes to a corner, so that neither covers
+            # the other in the pictures.
+            subprocess.run(["xdotool", "windowmove", "--sync", expected_box, "0", "0"],
+                           capture_output=True)
+            for attempt in range(5):
+                time.sleep(0.25 * (attempt + 1))
+                shown = self.picture(box, name)
+                expected = self.picture(expected_box, name + "-expected")
+                differing = subprocess.run(
+                    ["compare", "-metric", "AE", "-fuzz", "2%", shown, expected, "null:"],
+                    capture_output=True, text=True).stderr.strip()
+                if differing == "0":
+                    return box
         finally:
             probe.kill()
             probe.wait()
-        differing = subprocess.run(
-            ["compare", "-metric", "AE", "-fuzz", "2%", shown, expected, "null:"],
-            capture_output=True, text=True).stderr.strip()
-        require(differing == "0", "the box '%s' does not show %r (%s pixels differ; see %s)" % (
+        raise Failure("the box '%s' does not show %r (%s pixels differ; see %s)" % (
             title, text, differing, shown))
-        return box
 
     def save_report(self, dialog, name):
         """Saves the report under `name` through the save dialog and answers the outcome box."""
