@@ -23,7 +23,8 @@ inline constexpr std::size_t kDataOffset = 13;
 inline constexpr std::uint32_t kMaxChunk = 52;
 static_assert(kDataOffset + kMaxChunk == kReportSize);
 
-// Every request is written within this limit; the read limit is the command's own. A limit
+// Every request is written within this limit where the device can refuse it (on a hidraw node the
+// kernel's own limit counts, see WriteReportTo); the read limit is the command's own. A limit
 // never ends early and ends well under a millisecond late on an idle machine (hid_report_io.h).
 inline constexpr int kWriteLimitMs = 1000;
 

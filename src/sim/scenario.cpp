@@ -261,4 +261,16 @@ std::optional<Scenario> ParseScenario(std::string_view text, std::string_view so
     return scenario;
 }
 
+void LoadScenarioIntoModel(const Scenario& scenario, AdapterModel& model) {
+    model.setWorkingMode(scenario.mode);
+    if (scenario.configBlock) {
+        model.flash().load(kConfigBlockAddress, scenario.configBlock->data(), kBlockSize);
+    } else {
+        WriteConfigBlock(model.flash(), scenario.version[0], scenario.version[1],
+                         scenario.version[2]);
+    }
+    model.flash().load(kInfoBlockAddress, scenario.infoBlock.data(), kBlockSize);
+    model.setEnumerationData(scenario.enumData);
+}
+
 }  // namespace tarvik::sim

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/adapter_model.h"
 #include "sim/flash_model.h"
 #include "sim/sim_faults.h"
 
@@ -55,5 +56,10 @@ struct Scenario {
 // digits, or keys that contradict each other.
 std::optional<Scenario> ParseScenario(std::string_view text, std::string_view source,
                                       std::string* error);
+
+// Gives the model what the scenario says the adapter holds and runs: working mode, configuration
+// block, information block and enumeration data. Faults, timing and plugging are for whoever
+// serves the model.
+void LoadScenarioIntoModel(const Scenario& scenario, AdapterModel& model);
 
 }  // namespace tarvik::sim

@@ -86,6 +86,11 @@ std::vector<std::uint8_t> SimulatedAdapter::readFlash(std::uint32_t address,
     return model_.flash().read(address, length);
 }
 
+void SimulatedAdapter::editModel(const std::function<void(AdapterModel&)>& edit) {
+    std::lock_guard lock(mutex_);
+    edit(model_);
+}
+
 std::int32_t SimulatedAdapter::keepFlashInFile(const std::string& path) {
     std::lock_guard lock(mutex_);
     return model_.flash().keepInFile(path);
@@ -159,8 +164,9 @@ std::uint64_t SimulatedAdapter::exchangeCount() const {
 }
 
 std::int32_t SimulatedAdapter::open(const std::string& interfacePath, ReportDirection direction,
-                                    int* fd) {
+                                    int* fd, ReportNumbering* numbering) {
     *fd = -1;
+    *numbering = ReportNumbering::Unnumbered;
     if (UpperCaseAscii(interfacePath) != UpperCaseAscii(interfacePath_)) return ENOENT;
     std::lock_guard lock(mutex_);
     if (!plugged_) return ENOENT;

@@ -47,6 +47,8 @@ class SimulatedAdapter : public ReportDeviceOpener {
     void setFirmwareVersion(std::uint8_t major, std::uint8_t minor, std::uint8_t patch);
     void loadFlash(std::uint32_t address, const std::vector<std::uint8_t>& bytes);
     std::vector<std::uint8_t> readFlash(std::uint32_t address, std::uint32_t length) const;
+    // Runs `edit` on the model under the adapter's lock, between exchanges.
+    void editModel(const std::function<void(AdapterModel&)>& edit);
     // Keeps the whole flash in a file from now on (FlashModel::keepInFile). Returns 0 or errno.
     std::int32_t keepFlashInFile(const std::string& path);
 
@@ -74,9 +76,10 @@ class SimulatedAdapter : public ReportDeviceOpener {
     // Requests received so far.
     std::uint64_t exchangeCount() const;
 
-    // ReportDeviceOpener: ENOENT for any other path, and while unplugged.
-    std::int32_t open(const std::string& interfacePath, ReportDirection direction,
-                      int* fd) override;
+    // ReportDeviceOpener: ENOENT for any other path, and while unplugged. The adapter's reports
+    // are not numbered.
+    std::int32_t open(const std::string& interfacePath, ReportDirection direction, int* fd,
+                      ReportNumbering* numbering) override;
 
   private:
     using Clock = std::chrono::steady_clock;

@@ -46,14 +46,7 @@ struct SimulatedProgramServices::Parts {
 namespace {
 
 void Describe(const Scenario& scenario, SimulatedAdapter& adapter) {
-    adapter.setWorkingMode(scenario.mode);
-    if (scenario.configBlock) {
-        adapter.loadFlash(kConfigBlockAddress, *scenario.configBlock);
-    } else {
-        adapter.setFirmwareVersion(scenario.version[0], scenario.version[1], scenario.version[2]);
-    }
-    adapter.loadFlash(kInfoBlockAddress, scenario.infoBlock);
-    adapter.setEnumerationData(scenario.enumData);
+    adapter.editModel([&scenario](AdapterModel& model) { LoadScenarioIntoModel(scenario, model); });
     adapter.setLatency(scenario.latency);
     for (const ScenarioFault& fault : scenario.faults) adapter.setFault(fault.exchange, fault.kind);
     adapter.setInstallationPendingTime(scenario.installPending);
@@ -74,8 +67,8 @@ std::unique_ptr<SimulatedProgramServices> InstallSimulatedAdapter(const Scenario
 
     if (const char* dump = std::getenv(kFlashDumpVariable); dump != nullptr && *dump != '\0') {
         if (const std::int32_t result = adapter.keepFlashInFile(dump); result != 0) {
-            *error = Failure(std::string(kFlashDumpVariable) + ": cannot keep the flash in " + dump,
-                             result);
+            *error = "simulated adapter: " + std::string(kFlashDumpVariable) +
+                     ": cannot keep the flash in " + dump + ": " + FlashFileProblem(result);
             return nullptr;
         }
     }

@@ -23,6 +23,12 @@ constexpr tarvik::ProgramDescription kProgram{
 // A lock of its own: the demo and the product may run side by side.
 constexpr std::string_view kSingleInstanceName = " Tarvik Mutex for Only Run (simulated)";
 
+// The simulated adapter and its services, kept until the process ends: the link worker may reach
+// the adapter at any moment, even after the main window has closed, so they are never destroyed.
+// Kept in static storage, where LeakSanitizer sees them reachable at a normal end; volatile, so
+// that the store is not dropped as one nobody reads.
+tarvik::sim::SimulatedProgramServices* volatile keptServices = nullptr;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,13 +53,11 @@ int main(int argc, char** argv) {
     if (options.verbose) tarvik::LogSupportEventsToStderr(kProgram.name);
 
     tarvik::QtDescriptorWatcher watcher;
-    // Lives until the process ends: the link worker may reach the adapter at any moment.
     auto services = tarvik::sim::InstallSimulatedAdapter(*scenario, watcher, &error);
     if (!services) {
         std::fprintf(stderr, "%s: %s\n", kProgram.name, error.c_str());
         return 2;
     }
-    const int result = tarvik::RunProgramEntry(kSingleInstanceName);
-    services.release();  // never destroyed while the worker may still use the adapter
-    return result;
+    keptServices = services.release();
+    return tarvik::RunProgramEntry(kSingleInstanceName);
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Outcomes of a diagnose run the user sees on the simulated adapter: an enumeration size of 0 is
 # refused and the program ends with 0 after the box; an adapter that does not answer shows the
-# "USB Error" box and the program keeps running. With --verbose the same windows come, and stderr
+# "USB Error" box and the program keeps running, until its window is closed. With --verbose the same windows come, and stderr
 # tells each step and the failed command once; without it the program writes no such line.
 source "$(dirname "$0")/lib.sh"
 
@@ -30,4 +30,8 @@ diagnose run: opening *
 failed: GetSysRunStatus:Read(258)"
 # shellcheck disable=SC2053
 [[ "$events" == $expected_events ]] || fail "--verbose wrote: $events"
+# Closing the window is an ordinary end: exit 0, and under LeakSanitizer no leak either (the
+# simulated adapter, kept until the process ends, must count as reachable).
+click "$(wait_window "Tarvik Manager")" 977 14
+wait_exit "$silent"; [ "$E2E_EXIT" -eq 0 ] || fail "closing the main window ended with $E2E_EXIT"
 echo "ok"
