@@ -10,6 +10,8 @@
 namespace tarvik {
 namespace {
 
+std::uint32_t settledJob = WM_LINK_DIAGNOSE;
+
 // A process without an installation queue has nothing pending.
 std::int32_t WaitNoPendingInstallEvents() {
     DeviceInstallationQueue* queue = CurrentDeviceInstallationQueue();
@@ -18,6 +20,8 @@ std::int32_t WaitNoPendingInstallEvents() {
 }
 
 }  // namespace
+
+void SetSettledAdapterJob(std::uint32_t job) { settledJob = job; }
 
 void RestartSettleTimer(WindowHandle window) {
     TimerService* timers = CurrentTimerService();
@@ -38,7 +42,7 @@ void SettleTimerProc(WindowHandle window, std::uint32_t /*message*/, std::uintpt
     const std::int32_t pending = WaitNoPendingInstallEvents();
     if (pending == WAIT_OBJECT_0) {
         StopSettleTimer(window);
-        PostThreadMessage(AdapterLink.workerThread, WM_LINK_DIAGNOSE, 0,
+        PostThreadMessage(AdapterLink.workerThread, settledJob, 0,
                           static_cast<std::intptr_t>(window));
     } else if (pending == WAIT_FAILED) {
         // Given up until the adapter arrives again.
