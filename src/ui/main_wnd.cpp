@@ -25,8 +25,6 @@
 namespace tarvik {
 namespace {
 
-constexpr std::string_view kSingleInstanceName = " Tarvik Mutex for Only Run";
-
 // Posted to itself during initialisation when the start could not set everything up, so the
 // user is told once the window runs. wParam says what failed, lParam the error code.
 constexpr std::uint32_t WM_STARTUP_PROBLEM = WM_USER + 400;
@@ -66,7 +64,7 @@ void CMainWnd::onInit() {
     centre();
 
     // A second copy tells the user and ends before it looks anything up or starts anything.
-    if (AcquireSingleInstanceLock(kSingleInstanceName) == SingleInstanceResult::AlreadyExists) {
+    if (AcquireSingleInstanceLock(kToolInstanceLockName) == SingleInstanceResult::AlreadyExists) {
         ShowMessageBox("Warning ", handle(), "\nManager is already running!", MB_OK);
         ExitProcessNow(0);
     }
