@@ -336,5 +336,37 @@ TEST_F(TerminalProgramTest, CtrlCStopsTheWait) {
     EXPECT_NE(r.err.find("Stopped.\n"), std::string::npos) << r.err;
 }
 
+TEST_F(TerminalProgramTest, CtrlCWhileTheFirmwareIsWrittenWarnsBeforeItStops) {
+    // 2 ms per exchange keep the write going for about three seconds.
+    const std::string scenario = R"({"mode": 1, "version": [1, 0, 3], "latency_ms": 2})";
+    for (const int presses : {1, 2}) {
+        SCOPED_TRACE(presses);
+        int sent = 0;
+        const ProgramRun r = RunProgramWith(
+            setup(scenario, {"upgrade", "--yes"}), [&](const std::string& shown, int pid, int) {
+                const bool writing = shown.find("Writing: 25%") != std::string::npos;
+                const bool warned = shown.find("Press Ctrl-C again") != std::string::npos;
+                if ((sent == 0 && writing) || (sent == 1 && warned && presses == 2)) {
+                    ::kill(pid, SIGINT);
+                    ++sent;
+                }
+            });
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_NE(r.err.find("The firmware is being written: stopping now leaves the adapter "
+                             "without a working firmware. Press Ctrl-C again to stop anyway.\n"),
+                  std::string::npos)
+            << r.err;
+        if (presses == 1) {
+            EXPECT_EQ(r.exitCode, 0);
+            EXPECT_NE(r.out.find("Upgrade successfully!"), std::string::npos);
+        } else {
+            EXPECT_EQ(r.exitCode, 130);
+            EXPECT_NE(r.err.find("Stopped.\nWhat to do: The firmware was not written completely"),
+                      std::string::npos)
+                << r.err;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tarvik::testing
