@@ -73,12 +73,14 @@ bool IsDiagnoseVersion(const std::uint8_t* bytes) {
     return std::memcmp(bytes, kDiagnoseFirmwareVersion, sizeof kDiagnoseFirmwareVersion) == 0;
 }
 
-std::string Seconds(int n) { return std::to_string(n) + (n == 1 ? " second" : " seconds"); }
+std::string Seconds(int n) {
+    return std::to_string(n) + (n == 1 ? " second" : " seconds");
+}
 
 // Remembers the answers of the installation queue, so that the session can tell a settle timer
 // that asked the worker for a job from one that gave up.
 class ObservedInstallationQueue final : public DeviceInstallationQueue {
-public:
+  public:
     explicit ObservedInstallationQueue(DeviceInstallationQueue* inner) : inner_(inner) {}
 
     std::int32_t waitNoPendingInstallEvents(std::uint32_t limitMs) override {
@@ -87,13 +89,13 @@ public:
     }
     std::int32_t last() const { return last_; }
 
-private:
+  private:
     DeviceInstallationQueue* inner_;
     std::int32_t last_ = WAIT_TIMEOUT;
 };
 
 class AdapterSession final : public WindowMessageReceiver {
-public:
+  public:
     AdapterSession(const CliOptions& options, PollEventLoop& loop, Console& console, int signalFd)
         : options_(options), loop_(loop), console_(console), signalFd_(signalFd) {}
 
@@ -103,7 +105,7 @@ public:
 
     Outcome run(const ServiceInstaller& install);
 
-private:
+  private:
     enum class Phase { Waiting, Running, Asking, Writing };
     enum class AdapterState { Absent, Settling, Requested, GivenUp };
 
@@ -204,10 +206,10 @@ std::optional<Outcome> AdapterSession::startDiscovery() {
     RegisterAdapterNotification(handle_);
     const std::int32_t worker = StartLinkWorker(handle_);
     if (worker != 0 && worker != WAIT_TIMEOUT) {
-        return Failed("Error",
-                      "The adapter link could not be started (error " + std::to_string(worker) +
-                          ").",
-                      std::strerror(worker));
+        return Failed(
+            "Error",
+            "The adapter link could not be started (error " + std::to_string(worker) + ").",
+            std::strerror(worker));
     }
     FindPresentAdapter();
 
@@ -306,16 +308,20 @@ std::string AdapterSession::waitingText(AdapterState state) const {
         }
         case AdapterState::GivenUp:
             return "The system cannot tell whether the adapter is set up: plug it in again";
-        case AdapterState::Requested: return runningText();
+        case AdapterState::Requested:
+            return runningText();
     }
     return {};
 }
 
 std::string AdapterSession::runningText() const {
     switch (options_.command) {
-        case Command::Report: return "Reading the enumeration data from the adapter";
-        case Command::Upgrade: return "Asking the adapter which firmware it runs";
-        default: return "Asking the adapter";
+        case Command::Report:
+            return "Reading the enumeration data from the adapter";
+        case Command::Upgrade:
+            return "Asking the adapter which firmware it runs";
+        default:
+            return "Asking the adapter";
     }
 }
 
@@ -326,8 +332,8 @@ void AdapterSession::show(const std::string& text) {
         std::string line = text;
         if (deadline_) {
             const auto left = std::chrono::ceil<std::chrono::seconds>(*deadline_ - Clock::now());
-            line += " (" + Seconds(static_cast<int>(std::max<long long>(0, left.count()))) +
-                    " left)";
+            line +=
+                " (" + Seconds(static_cast<int>(std::max<long long>(0, left.count()))) + " left)";
         }
         console_.showStatus(SpinnerLine(ticks_, line));
     } else if (text != lastShown_ && !console_.json()) {
@@ -370,8 +376,10 @@ void AdapterSession::deadlinePassed() {
                           kExitNoAdapter, "no_adapter"));
             return;
         case AdapterState::Settling:
-            finish(Failed("", "The adapter was found, but the system was still setting it up "
-                              "after " + limit + ".",
+            finish(Failed("",
+                          "The adapter was found, but the system was still setting it up "
+                          "after " +
+                              limit + ".",
                           "Wait until the system has finished with the device, or allow more "
                           "time with --timeout.",
                           kExitNoAdapter, "no_adapter"));
@@ -391,13 +399,14 @@ void AdapterSession::onLinkError() {
     const std::string line = GetLinkErrorText();
     std::string explanation = ExplainLinkError(line);
     if (phase_ == Phase::Writing) {
-        explanation += " The adapter's firmware may be written only in part now: install it "
-                       "again with \"" + std::string(kUpgradeCommand) +
-                       "\" before the adapter is used.";
+        explanation +=
+            " The adapter's firmware may be written only in part now: install it "
+            "again with \"" +
+            std::string(kUpgradeCommand) + "\" before the adapter is used.";
     }
-    Outcome outcome = Failed("USB Error",
-                             "Please ensure your Tarvik is firmly connected to PC.\n\n" + line,
-                             explanation);
+    Outcome outcome =
+        Failed("USB Error", "Please ensure your Tarvik is firmly connected to PC.\n\n" + line,
+               explanation);
     outcome.data["error_line"] = line;
     if (const auto code = LinkErrorCode(line)) outcome.data["error_code"] = *code;
     finish(std::move(outcome));
@@ -427,9 +436,9 @@ void AdapterSession::onReportReady(std::uintptr_t buffer, std::intptr_t length) 
     facts["path"] = destination_;
     facts["bytes"] = bytes;
     facts["enum_data_bytes"] = size;
-    finish(Done("Saved the test report to " + destination_ + " (" + std::to_string(bytes) +
-                    " bytes).\n",
-                std::move(facts)));
+    finish(Done(
+        "Saved the test report to " + destination_ + " (" + std::to_string(bytes) + " bytes).\n",
+        std::move(facts)));
 }
 
 void AdapterSession::onDiagnoseError(std::uintptr_t reason) {
@@ -443,8 +452,9 @@ void AdapterSession::onDiagnoseError(std::uintptr_t reason) {
         return;
     }
     if (reason >= std::size(kDiagnoseErrors)) {
-        finish(Failed("Error", "", "The adapter refused the diagnosis. Unplug it, plug it in "
-                                   "again and run the command again."));
+        finish(Failed("Error", "",
+                      "The adapter refused the diagnosis. Unplug it, plug it in "
+                      "again and run the command again."));
         return;
     }
     finish(Failed("Error", kDiagnoseErrors[reason].message, kDiagnoseErrors[reason].explanation));
@@ -464,14 +474,14 @@ void AdapterSession::onFirmwareNeeded(bool recover) {
     CopyFirmwareConfigBlock(block);
     fromVersion_ = Version(block + kConfigVersionOffset);
     if (options_.command != Command::Upgrade) {
-        Outcome outcome =
-            recover ? Failed("Upgrade Firmware",
-                             "The adapter asks for its firmware to be written again.",
-                             "Write it with: " + std::string(kUpgradeCommand))
-                    : Failed("Error", std::string(kOutdatedNoticeText),
-                             "The adapter runs firmware " + fromVersion_ +
-                                 ", not the diagnose firmware 1.1.0. Install it with: " +
-                                 std::string(kUpgradeCommand));
+        Outcome outcome = recover
+                              ? Failed("Upgrade Firmware",
+                                       "The adapter asks for its firmware to be written again.",
+                                       "Write it with: " + std::string(kUpgradeCommand))
+                              : Failed("Error", std::string(kOutdatedNoticeText),
+                                       "The adapter runs firmware " + fromVersion_ +
+                                           ", not the diagnose firmware 1.1.0. Install it with: " +
+                                           std::string(kUpgradeCommand));
         outcome.data["firmware_version"] = fromVersion_;
         finish(std::move(outcome));
         return;
@@ -510,8 +520,8 @@ void AdapterSession::onAnswer() {
         startUpgrade();
         return;
     }
-    Outcome outcome = Failed("", "Upgrade declined: the adapter was not touched.", "",
-                             kExitDeclined, "declined");
+    Outcome outcome =
+        Failed("", "Upgrade declined: the adapter was not touched.", "", kExitDeclined, "declined");
     outcome.data["firmware_version"] = fromVersion_;
     finish(std::move(outcome));
 }
@@ -531,8 +541,9 @@ void AdapterSession::startUpgrade() {
         return;
     }
     phase_ = Phase::Writing;
-    console_.note("Installing the diagnose firmware 1.1.0. Keep the adapter plugged in until "
-                  "this is done.");
+    console_.note(
+        "Installing the diagnose firmware 1.1.0. Keep the adapter plugged in until "
+        "this is done.");
     PostThreadMessage(AdapterLink.workerThread.load(), WM_LINK_UPGRADE, 0,
                       static_cast<std::intptr_t>(handle_));
     tick();
@@ -569,9 +580,9 @@ void AdapterSession::onStatus(std::uintptr_t mode, std::intptr_t size) {
     std::string reportText;
     if (diagnoseMode) {
         modeText += " (diagnose mode)";
-        reportText = size > 0 ? "can be fetched: " + std::to_string(size) +
-                                    " bytes of enumeration data"
-                              : "cannot be fetched: the adapter holds no enumeration data";
+        reportText = size > 0
+                         ? "can be fetched: " + std::to_string(size) + " bytes of enumeration data"
+                         : "cannot be fetched: the adapter holds no enumeration data";
     } else if (mode == 3) {
         modeText += " (asks for its firmware to be written again)";
         reportText = "cannot be fetched: the firmware must be written again (" +
@@ -584,9 +595,9 @@ void AdapterSession::onStatus(std::uintptr_t mode, std::intptr_t size) {
         reportText = "cannot be fetched: the diagnose firmware is needed (" +
                      std::string(kUpgradeCommand) + ")";
     }
-    const std::string versionText = Version(version) + (diagnoseFirmware
-                                                             ? " (the diagnose firmware)"
-                                                             : " (not the diagnose firmware 1.1.0)");
+    const std::string versionText =
+        Version(version) +
+        (diagnoseFirmware ? " (the diagnose firmware)" : " (not the diagnose firmware 1.1.0)");
     const auto node = HidNodeFromInterfacePath(adapterPath_);
     const bool available = diagnoseMode && size > 0;
 
@@ -597,14 +608,13 @@ void AdapterSession::onStatus(std::uintptr_t mode, std::intptr_t size) {
     adapter["firmware_version"] = Version(version);
     adapter["diagnose_firmware"] = diagnoseFirmware;
     adapter["report_available"] = available;
-    adapter["enum_data_bytes"] = diagnoseMode ? nlohmann::ordered_json(size)
-                                              : nlohmann::ordered_json(nullptr);
+    adapter["enum_data_bytes"] =
+        diagnoseMode ? nlohmann::ordered_json(size) : nlohmann::ordered_json(nullptr);
     nlohmann::ordered_json data;
     data["adapter"] = std::move(adapter);
-    finish(Done("Adapter        " + node.value_or(adapterPath_) + "\n" +
-                    "Working mode   " + modeText + "\n" +
-                    "Firmware       " + versionText + "\n" +
-                    "Test report    " + reportText + "\n",
+    finish(Done("Adapter        " + node.value_or(adapterPath_) + "\n" + "Working mode   " +
+                    modeText + "\n" + "Firmware       " + versionText + "\n" + "Test report    " +
+                    reportText + "\n",
                 std::move(data)));
 }
 
@@ -613,8 +623,9 @@ void AdapterSession::onSignal() {
     if (::read(signalFd_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return;
     if (phase_ == Phase::Writing && !warnedAboutStopping_ && info.ssi_signo == SIGINT) {
         warnedAboutStopping_ = true;
-        console_.note("The firmware is being written: stopping now leaves the adapter without a "
-                      "working firmware. Press Ctrl-C again to stop anyway.");
+        console_.note(
+            "The firmware is being written: stopping now leaves the adapter without a "
+            "working firmware. Press Ctrl-C again to stop anyway.");
         return;
     }
     const bool writing = phase_ == Phase::Writing;

@@ -10,8 +10,7 @@
 
 int main(int argc, char** argv) {
     tarvik::cli::RunTerminalProgram(
-        argc, argv, "tarvik-diagnose-cli",
-        [](tarvik::DescriptorWatcher& watcher, std::string*) {
+        argc, argv, "tarvik-diagnose-cli", [](tarvik::DescriptorWatcher& watcher, std::string*) {
             // The services discovery calls on; they live until the process ends.
             tarvik::InstallHidInterfaceSource(new tarvik::UdevHidInterfaceSource);
             tarvik::InstallDeviceInstallationQueue(new tarvik::UdevInstallationQueue);

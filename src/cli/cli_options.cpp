@@ -15,7 +15,9 @@ constexpr CommandName kCommands[] = {
     {"inspect", Command::Inspect}, {"help", Command::Help},
 };
 
-ParsedCommandLine Failure(std::string error) { return {std::nullopt, std::move(error)}; }
+ParsedCommandLine Failure(std::string error) {
+    return {std::nullopt, std::move(error)};
+}
 
 bool TakesTimeout(Command c) {
     return c == Command::Report || c == Command::Upgrade || c == Command::Status;
@@ -81,8 +83,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
                 value = arg.substr(std::string_view("--timeout=").size());
             }
             int seconds = -1;
-            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(),
-                                                      seconds);
+            const auto [end, error] =
+                std::from_chars(value.data(), value.data() + value.size(), seconds);
             if (error != std::errc() || end != value.data() + value.size() || seconds < 0 ||
                 seconds > kLongestTimeoutSeconds) {
                 return Failure("--timeout takes whole seconds from 0 to " +
@@ -115,7 +117,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
 
 std::string UsageText(std::string_view program) {
     const std::string p(program);
-    return "Usage: " + p + " COMMAND [OPTIONS]\n"
+    return "Usage: " + p +
+           " COMMAND [OPTIONS]\n"
            "\n"
            "The Tarvik diagnose tool in the terminal: fetches the USB enumeration data the Tarvik\n"
            "adapter (USB 0E3A:B370) captured from the device plugged into it, and reads test\n"

@@ -10,7 +10,7 @@
 namespace tarvik::cli {
 
 class Console {
-public:
+  public:
     explicit Console(bool json);
 
     bool json() const { return json_; }
@@ -30,7 +30,7 @@ public:
     // Standard output.
     void out(std::string_view text);
 
-private:
+  private:
     void writeErr(std::string_view text);
 
     bool json_;

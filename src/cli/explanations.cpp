@@ -8,8 +8,7 @@
 namespace tarvik::cli {
 namespace {
 
-constexpr const char* kReplug =
-    " Unplug the adapter, plug it in again and run the command again.";
+constexpr const char* kReplug = " Unplug the adapter, plug it in again and run the command again.";
 
 std::string SystemError(std::int32_t code) {
     return "System error " + std::to_string(code) + " (" + std::strerror(code) + ").";

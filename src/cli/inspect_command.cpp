@@ -43,8 +43,8 @@ int ReadFile(const std::string& path, std::size_t limit, std::vector<std::uint8_
 Outcome RunInspect(const std::string& path, Console& console) {
     std::vector<std::uint8_t> bytes;
     if (const int error = ReadFile(path, inspect::kLargestReport, &bytes); error != 0) {
-        return Failed("Error", "The test report " + path + " cannot be read: " +
-                                   std::strerror(error) + ".",
+        return Failed("Error",
+                      "The test report " + path + " cannot be read: " + std::strerror(error) + ".",
                       "Check the file's name and that you may read it.");
     }
     if (bytes.size() > inspect::kLargestReport) {
@@ -57,12 +57,12 @@ Outcome RunInspect(const std::string& path, Console& console) {
     if (inspection.complete) {
         outcome = Done(inspect::ListInspection(inspection, bytes, path));
     } else {
-        outcome = Failed("Error",
-                         path + " does not hold a whole test report: " +
-                             inspection.informationBlock.note + ".",
-                         "A test report is the adapter's 64-byte information block followed by "
-                         "the enumeration data; check that this is a report the Tarvik diagnose "
-                         "tool saved.");
+        outcome = Failed(
+            "Error",
+            path + " does not hold a whole test report: " + inspection.informationBlock.note + ".",
+            "A test report is the adapter's 64-byte information block followed by "
+            "the enumeration data; check that this is a report the Tarvik diagnose "
+            "tool saved.");
         // What there is, is shown all the same.
         if (!console.json()) console.out(inspect::ListInspection(inspection, bytes, path));
     }

@@ -44,8 +44,8 @@ int MoveWithoutReplacing(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-Destination ResolveReportDestination(const std::optional<std::string>& given, const LocalDate& today,
-                                     bool replace) {
+Destination ResolveReportDestination(const std::optional<std::string>& given,
+                                     const LocalDate& today, bool replace) {
     const std::string name = DefaultReportName(today);
     std::string path = given.value_or(name);
     if (path.empty()) return {std::nullopt, "the report's PATH is empty"};

@@ -18,8 +18,8 @@ struct Destination {
 // `given` is the command's PATH: nothing means the default name in the current folder, and a
 // folder means the default name inside it. An existing file is refused unless `replace`, and so
 // is a path whose folder does not exist, before the adapter is asked for anything.
-Destination ResolveReportDestination(const std::optional<std::string>& given, const LocalDate& today,
-                                     bool replace);
+Destination ResolveReportDestination(const std::optional<std::string>& given,
+                                     const LocalDate& today, bool replace);
 
 // Writes the report (the DeviceInfoBlock, then `data`) into a new file in the destination's
 // folder and then moves it to `path`, so that the report appears whole or not at all and nothing

@@ -16,7 +16,7 @@ std::string SpinnerLine(unsigned tick, std::string_view text);
 // rate and the time left. The rate is measured from the first percentage on, so the time the
 // erase took before it does not count.
 class ProgressMeter {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     explicit ProgressMeter(std::uint32_t totalBytes) : total_(totalBytes) {}
@@ -24,7 +24,7 @@ public:
     // The line for `percent` (0 to 100) reached at `now`.
     std::string line(unsigned percent, Clock::time_point now);
 
-private:
+  private:
     std::uint32_t total_;
     bool started_ = false;
     unsigned firstPercent_ = 0;

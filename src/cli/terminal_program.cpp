@@ -18,11 +18,16 @@ namespace {
 
 std::string_view CommandKey(Command command) {
     switch (command) {
-        case Command::Report: return "report";
-        case Command::Upgrade: return "upgrade";
-        case Command::Status: return "status";
-        case Command::Inspect: return "inspect";
-        default: return "";
+        case Command::Report:
+            return "report";
+        case Command::Upgrade:
+            return "upgrade";
+        case Command::Status:
+            return "status";
+        case Command::Inspect:
+            return "inspect";
+        default:
+            return "";
     }
 }
 

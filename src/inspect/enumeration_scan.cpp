@@ -49,7 +49,7 @@ std::size_t InterfacesIn(const std::vector<Block>& parts) {
 }
 
 class Scanner {
-public:
+  public:
     Scanner(Bytes bytes, std::size_t start) : bytes_(bytes), start_(start) {}
 
     std::vector<Block> run() {
@@ -68,7 +68,7 @@ public:
         return std::move(blocks_);
     }
 
-private:
+  private:
     std::optional<Block> recognise(std::size_t p) {
         // A host often asks for the first 8 bytes of the device descriptor before the whole of it.
         if (DeviceDescriptorAt(bytes_, p, true) && DeviceDescriptorAt(bytes_, p + 8, false)) {
@@ -116,8 +116,8 @@ private:
         }
         if (found > interfaces) return Walk::Broken;
         header.length = n - p;
-        header.note = "the data ends " + Count(end - n, "byte") +
-                      " before the configuration's wTotalLength";
+        header.note =
+            "the data ends " + Count(end - n, "byte") + " before the configuration's wTotalLength";
         if (q < n) {
             header.children.push_back(Unrecognised(q, n - q, "cut short by the end of the data"));
         }
@@ -223,21 +223,36 @@ Inspection InspectReport(std::span<const std::uint8_t> file) {
 
 std::string_view KindKey(BlockKind kind) {
     switch (kind) {
-        case BlockKind::InformationBlock: return "information_block";
-        case BlockKind::Device: return "device";
-        case BlockKind::DeviceQualifier: return "device_qualifier";
-        case BlockKind::Configuration: return "configuration";
-        case BlockKind::OtherSpeedConfiguration: return "other_speed_configuration";
-        case BlockKind::Interface: return "interface";
-        case BlockKind::InterfaceAssociation: return "interface_association";
-        case BlockKind::Endpoint: return "endpoint";
-        case BlockKind::Hid: return "hid";
-        case BlockKind::OtherDescriptor: return "descriptor";
-        case BlockKind::String: return "string";
-        case BlockKind::Bos: return "bos";
-        case BlockKind::DeviceCapability: return "device_capability";
-        case BlockKind::ReportDescriptor: return "hid_report_descriptor";
-        case BlockKind::Unrecognised: return "unrecognised";
+        case BlockKind::InformationBlock:
+            return "information_block";
+        case BlockKind::Device:
+            return "device";
+        case BlockKind::DeviceQualifier:
+            return "device_qualifier";
+        case BlockKind::Configuration:
+            return "configuration";
+        case BlockKind::OtherSpeedConfiguration:
+            return "other_speed_configuration";
+        case BlockKind::Interface:
+            return "interface";
+        case BlockKind::InterfaceAssociation:
+            return "interface_association";
+        case BlockKind::Endpoint:
+            return "endpoint";
+        case BlockKind::Hid:
+            return "hid";
+        case BlockKind::OtherDescriptor:
+            return "descriptor";
+        case BlockKind::String:
+            return "string";
+        case BlockKind::Bos:
+            return "bos";
+        case BlockKind::DeviceCapability:
+            return "device_capability";
+        case BlockKind::ReportDescriptor:
+            return "hid_report_descriptor";
+        case BlockKind::Unrecognised:
+            return "unrecognised";
     }
     return "unrecognised";
 }

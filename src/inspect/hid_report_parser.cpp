@@ -35,15 +35,32 @@ enum LocalTag : std::uint8_t {
 };
 
 constexpr const char* kGlobalTags[] = {
-    "Usage Page",      "Logical Minimum",  "Logical Maximum", "Physical Minimum",
-    "Physical Maximum", "Unit Exponent",   "Unit",            "Report Size",
-    "Report ID",       "Report Count",     "Push",            "Pop",
+    "Usage Page",
+    "Logical Minimum",
+    "Logical Maximum",
+    "Physical Minimum",
+    "Physical Maximum",
+    "Unit Exponent",
+    "Unit",
+    "Report Size",
+    "Report ID",
+    "Report Count",
+    "Push",
+    "Pop",
 };
 // Local tag 6 is reserved.
 constexpr const char* kLocalTags[] = {
-    "Usage",            "Usage Minimum",      "Usage Maximum", "Designator Index",
-    "Designator Minimum", "Designator Maximum", nullptr,       "String Index",
-    "String Minimum",   "String Maximum",     "Delimiter",
+    "Usage",
+    "Usage Minimum",
+    "Usage Maximum",
+    "Designator Index",
+    "Designator Minimum",
+    "Designator Maximum",
+    nullptr,
+    "String Index",
+    "String Minimum",
+    "String Maximum",
+    "Delimiter",
 };
 
 // The global state Push saves; deeper nesting than any real descriptor needs is refused.
@@ -85,8 +102,8 @@ std::string MainFlags(std::uint32_t flags, bool input) {
 }
 
 std::string CollectionName(std::uint32_t type) {
-    static constexpr const char* kNames[] = {"Physical",     "Application", "Logical",
-                                             "Report",       "Named Array", "Usage Switch",
+    static constexpr const char* kNames[] = {"Physical",      "Application", "Logical",
+                                             "Report",        "Named Array", "Usage Switch",
                                              "Usage Modifier"};
     if (type < std::size(kNames)) return kNames[type];
     if (type >= 0x80 && type <= 0xFF) return "Vendor-defined";
@@ -101,17 +118,20 @@ int Nibble(std::uint32_t value, int index) {
 // The unit system and the exponent of each base unit (HID 1.11, section 6.2.2.7).
 std::string UnitMeaning(std::uint32_t unit) {
     const unsigned system = unit & 0xF;
-    static constexpr const char* kSystems[] = {"None", "SI Linear", "SI Rotation",
-                                               "English Linear", "English Rotation"};
+    static constexpr const char* kSystems[] = {"None", "SI Linear", "SI Rotation", "English Linear",
+                                               "English Rotation"};
     if (system == 0xF) return "vendor-defined";
     if (system >= std::size(kSystems)) return "reserved system " + Format("%lld", system);
     std::string text = kSystems[system];
     if (system == 0) return text;
     const bool si = system <= 2;
     const bool rotation = system == 2 || system == 4;
-    const char* bases[] = {
-        rotation ? (si ? "rad" : "deg") : (si ? "cm" : "in"), si ? "g" : "slug", "s",
-        si ? "K" : "F",  "A", "cd"};
+    const char* bases[] = {rotation ? (si ? "rad" : "deg") : (si ? "cm" : "in"),
+                           si ? "g" : "slug",
+                           "s",
+                           si ? "K" : "F",
+                           "A",
+                           "cd"};
     bool first = true;
     for (int i = 0; i < 6; ++i) {
         const int exponent = Nibble(unit, i + 1);
@@ -126,7 +146,7 @@ std::string UnitMeaning(std::uint32_t unit) {
 }
 
 class Parser {
-public:
+  public:
     Parser(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t end)
         : bytes_(bytes), q_(offset), end_(end) {}
 
@@ -145,7 +165,7 @@ public:
     std::size_t lastWholeItems() const { return lastWholeItems_; }
     std::vector<HidItem>& items() { return items_; }
 
-private:
+  private:
     std::uint32_t data(std::size_t at, std::size_t size) const {
         std::uint32_t value = 0;
         for (std::size_t i = 0; i < size; ++i) value |= std::uint32_t{bytes_[at + i]} << (8 * i);
@@ -169,10 +189,18 @@ private:
         item.depth = depth_;
         bool ok = false;
         switch (type) {
-            case kMain: ok = mainItem(tag, item); break;
-            case kGlobal: ok = globalItem(tag, item); break;
-            case kLocal: ok = localItem(tag, item); break;
-            case kReserved: ok = false; break;
+            case kMain:
+                ok = mainItem(tag, item);
+                break;
+            case kGlobal:
+                ok = globalItem(tag, item);
+                break;
+            case kLocal:
+                ok = localItem(tag, item);
+                break;
+            case kReserved:
+                ok = false;
+                break;
         }
         if (!ok) return false;
         items_.push_back(std::move(item));
@@ -248,7 +276,8 @@ private:
                 break;
             case kUnitExponent: {
                 const bool nibble = item.dataSize >= 1 && item.data <= 0xF;
-                const int exponent = nibble ? Nibble(item.data, 0) : SignExtend(item.data, item.dataSize);
+                const int exponent =
+                    nibble ? Nibble(item.data, 0) : SignExtend(item.data, item.dataSize);
                 item.shown = Format("%lld", exponent);
                 item.meaning = "10^" + item.shown;
                 break;
@@ -293,8 +322,8 @@ private:
                 usageSinceMain_ = true;
                 // Four data bytes carry their own usage page in the upper half.
                 const bool extended = item.dataSize == 4;
-                const auto page = extended ? static_cast<std::uint16_t>(item.data >> 16)
-                                           : usagePage_;
+                const auto page =
+                    extended ? static_cast<std::uint16_t>(item.data >> 16) : usagePage_;
                 const auto id = static_cast<std::uint16_t>(item.data);
                 item.shown = Hex(item.data, extended ? 4 : (item.dataSize == 2 ? 2 : 1));
                 std::string name = UsageName(page, id);

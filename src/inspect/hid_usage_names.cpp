@@ -127,18 +127,14 @@ constexpr Entry kSimulation[] = {
 };
 
 constexpr Entry kGameControls[] = {
-    {0x01, "3D Game Controller"},
-    {0x02, "Pinball Device"},
-    {0x03, "Gun Device"},
-    {0x20, "Point of View"},
-    {0x37, "Gamepad Fire/Jump"},
-    {0x39, "Gamepad Trigger"},
+    {0x01, "3D Game Controller"}, {0x02, "Pinball Device"},    {0x03, "Gun Device"},
+    {0x20, "Point of View"},      {0x37, "Gamepad Fire/Jump"}, {0x39, "Gamepad Trigger"},
 };
 
 constexpr Entry kLeds[] = {
-    {0x01, "Num Lock"},  {0x02, "Caps Lock"}, {0x03, "Scroll Lock"}, {0x04, "Compose"},
-    {0x05, "Kana"},      {0x06, "Power"},     {0x07, "Shift"},       {0x08, "Do Not Disturb"},
-    {0x09, "Mute"},
+    {0x01, "Num Lock"}, {0x02, "Caps Lock"},      {0x03, "Scroll Lock"},
+    {0x04, "Compose"},  {0x05, "Kana"},           {0x06, "Power"},
+    {0x07, "Shift"},    {0x08, "Do Not Disturb"}, {0x09, "Mute"},
 };
 
 constexpr Entry kConsumer[] = {
@@ -180,34 +176,122 @@ constexpr Entry kConsumer[] = {
 
 // Keyboard/Keypad usages 0x00 to 0x73 in order; the modifiers 0xE0 to 0xE7 follow apart.
 constexpr const char* kKeys[] = {
-    "Reserved (no event indicated)", "ErrorRollOver", "POSTFail", "ErrorUndefined",
-    "Keyboard a and A", "Keyboard b and B", "Keyboard c and C", "Keyboard d and D",
-    "Keyboard e and E", "Keyboard f and F", "Keyboard g and G", "Keyboard h and H",
-    "Keyboard i and I", "Keyboard j and J", "Keyboard k and K", "Keyboard l and L",
-    "Keyboard m and M", "Keyboard n and N", "Keyboard o and O", "Keyboard p and P",
-    "Keyboard q and Q", "Keyboard r and R", "Keyboard s and S", "Keyboard t and T",
-    "Keyboard u and U", "Keyboard v and V", "Keyboard w and W", "Keyboard x and X",
-    "Keyboard y and Y", "Keyboard z and Z", "Keyboard 1 and !", "Keyboard 2 and @",
-    "Keyboard 3 and #", "Keyboard 4 and $", "Keyboard 5 and %", "Keyboard 6 and ^",
-    "Keyboard 7 and &", "Keyboard 8 and *", "Keyboard 9 and (", "Keyboard 0 and )",
-    "Keyboard Return (ENTER)", "Keyboard ESCAPE", "Keyboard DELETE (Backspace)", "Keyboard Tab",
-    "Keyboard Spacebar", "Keyboard - and _", "Keyboard = and +", "Keyboard [ and {",
-    "Keyboard ] and }", "Keyboard \\ and |", "Keyboard Non-US # and ~", "Keyboard ; and :",
-    "Keyboard ' and \"", "Keyboard Grave Accent and Tilde", "Keyboard , and <",
-    "Keyboard . and >", "Keyboard / and ?", "Keyboard Caps Lock", "Keyboard F1", "Keyboard F2",
-    "Keyboard F3", "Keyboard F4", "Keyboard F5", "Keyboard F6", "Keyboard F7", "Keyboard F8",
-    "Keyboard F9", "Keyboard F10", "Keyboard F11", "Keyboard F12", "Keyboard PrintScreen",
-    "Keyboard Scroll Lock", "Keyboard Pause", "Keyboard Insert", "Keyboard Home",
-    "Keyboard PageUp", "Keyboard Delete Forward", "Keyboard End", "Keyboard PageDown",
-    "Keyboard RightArrow", "Keyboard LeftArrow", "Keyboard DownArrow", "Keyboard UpArrow",
-    "Keypad Num Lock and Clear", "Keypad /", "Keypad *", "Keypad -", "Keypad +", "Keypad ENTER",
-    "Keypad 1 and End", "Keypad 2 and Down Arrow", "Keypad 3 and PageDn",
-    "Keypad 4 and Left Arrow", "Keypad 5", "Keypad 6 and Right Arrow", "Keypad 7 and Home",
-    "Keypad 8 and Up Arrow", "Keypad 9 and PageUp", "Keypad 0 and Insert", "Keypad . and Delete",
-    "Keyboard Non-US \\ and |", "Keyboard Application", "Keyboard Power", "Keypad =",
-    "Keyboard F13", "Keyboard F14", "Keyboard F15", "Keyboard F16", "Keyboard F17",
-    "Keyboard F18", "Keyboard F19", "Keyboard F20", "Keyboard F21", "Keyboard F22",
-    "Keyboard F23", "Keyboard F24",
+    "Reserved (no event indicated)",
+    "ErrorRollOver",
+    "POSTFail",
+    "ErrorUndefined",
+    "Keyboard a and A",
+    "Keyboard b and B",
+    "Keyboard c and C",
+    "Keyboard d and D",
+    "Keyboard e and E",
+    "Keyboard f and F",
+    "Keyboard g and G",
+    "Keyboard h and H",
+    "Keyboard i and I",
+    "Keyboard j and J",
+    "Keyboard k and K",
+    "Keyboard l and L",
+    "Keyboard m and M",
+    "Keyboard n and N",
+    "Keyboard o and O",
+    "Keyboard p and P",
+    "Keyboard q and Q",
+    "Keyboard r and R",
+    "Keyboard s and S",
+    "Keyboard t and T",
+    "Keyboard u and U",
+    "Keyboard v and V",
+    "Keyboard w and W",
+    "Keyboard x and X",
+    "Keyboard y and Y",
+    "Keyboard z and Z",
+    "Keyboard 1 and !",
+    "Keyboard 2 and @",
+    "Keyboard 3 and #",
+    "Keyboard 4 and $",
+    "Keyboard 5 and %",
+    "Keyboard 6 and ^",
+    "Keyboard 7 and &",
+    "Keyboard 8 and *",
+    "Keyboard 9 and (",
+    "Keyboard 0 and )",
+    "Keyboard Return (ENTER)",
+    "Keyboard ESCAPE",
+    "Keyboard DELETE (Backspace)",
+    "Keyboard Tab",
+    "Keyboard Spacebar",
+    "Keyboard - and _",
+    "Keyboard = and +",
+    "Keyboard [ and {",
+    "Keyboard ] and }",
+    "Keyboard \\ and |",
+    "Keyboard Non-US # and ~",
+    "Keyboard ; and :",
+    "Keyboard ' and \"",
+    "Keyboard Grave Accent and Tilde",
+    "Keyboard , and <",
+    "Keyboard . and >",
+    "Keyboard / and ?",
+    "Keyboard Caps Lock",
+    "Keyboard F1",
+    "Keyboard F2",
+    "Keyboard F3",
+    "Keyboard F4",
+    "Keyboard F5",
+    "Keyboard F6",
+    "Keyboard F7",
+    "Keyboard F8",
+    "Keyboard F9",
+    "Keyboard F10",
+    "Keyboard F11",
+    "Keyboard F12",
+    "Keyboard PrintScreen",
+    "Keyboard Scroll Lock",
+    "Keyboard Pause",
+    "Keyboard Insert",
+    "Keyboard Home",
+    "Keyboard PageUp",
+    "Keyboard Delete Forward",
+    "Keyboard End",
+    "Keyboard PageDown",
+    "Keyboard RightArrow",
+    "Keyboard LeftArrow",
+    "Keyboard DownArrow",
+    "Keyboard UpArrow",
+    "Keypad Num Lock and Clear",
+    "Keypad /",
+    "Keypad *",
+    "Keypad -",
+    "Keypad +",
+    "Keypad ENTER",
+    "Keypad 1 and End",
+    "Keypad 2 and Down Arrow",
+    "Keypad 3 and PageDn",
+    "Keypad 4 and Left Arrow",
+    "Keypad 5",
+    "Keypad 6 and Right Arrow",
+    "Keypad 7 and Home",
+    "Keypad 8 and Up Arrow",
+    "Keypad 9 and PageUp",
+    "Keypad 0 and Insert",
+    "Keypad . and Delete",
+    "Keyboard Non-US \\ and |",
+    "Keyboard Application",
+    "Keyboard Power",
+    "Keypad =",
+    "Keyboard F13",
+    "Keyboard F14",
+    "Keyboard F15",
+    "Keyboard F16",
+    "Keyboard F17",
+    "Keyboard F18",
+    "Keyboard F19",
+    "Keyboard F20",
+    "Keyboard F21",
+    "Keyboard F22",
+    "Keyboard F23",
+    "Keyboard F24",
 };
 static_assert(std::size(kKeys) == 0x74);
 
@@ -235,18 +319,26 @@ std::string UsagePageName(std::uint16_t page) {
 
 std::string UsageName(std::uint16_t page, std::uint16_t id) {
     switch (page) {
-        case 0x01: return Lookup(kGenericDesktop, id);
-        case 0x02: return Lookup(kSimulation, id);
-        case 0x05: return Lookup(kGameControls, id);
+        case 0x01:
+            return Lookup(kGenericDesktop, id);
+        case 0x02:
+            return Lookup(kSimulation, id);
+        case 0x05:
+            return Lookup(kGameControls, id);
         case 0x07:
             if (id < std::size(kKeys)) return kKeys[id];
             if (id >= 0xE0 && id <= 0xE7) return kModifiers[id - 0xE0];
             return {};
-        case 0x08: return Lookup(kLeds, id);
-        case 0x09: return id == 0 ? std::string("No button pressed") : Numbered("Button", id);
-        case 0x0A: return id == 0 ? std::string() : Numbered("Instance", id);
-        case 0x0C: return Lookup(kConsumer, id);
-        default: return {};
+        case 0x08:
+            return Lookup(kLeds, id);
+        case 0x09:
+            return id == 0 ? std::string("No button pressed") : Numbered("Button", id);
+        case 0x0A:
+            return id == 0 ? std::string() : Numbered("Instance", id);
+        case 0x0C:
+            return Lookup(kConsumer, id);
+        default:
+            return {};
     }
 }
 

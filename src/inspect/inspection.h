@@ -15,7 +15,7 @@ namespace tarvik::inspect {
 
 // One field of a descriptor.
 struct Field {
-    std::string name;         // as the USB and HID specifications name it: "bLength", "idVendor"
+    std::string name;  // as the USB and HID standards name it: "bLength", "idVendor"
     std::size_t offset = 0;
     std::size_t size = 0;     // bytes
     std::uint32_t value = 0;  // little-endian
@@ -26,14 +26,14 @@ struct Field {
 // One item of a HID report descriptor.
 struct HidItem {
     std::size_t offset = 0;
-    std::size_t size = 0;     // the whole item, prefix included
-    std::string type;         // "Main", "Global", "Local" or "Long"
-    std::string tag;          // "Usage Page", "Input", "End Collection" ...
+    std::size_t size = 0;  // the whole item, prefix included
+    std::string type;      // "Main", "Global", "Local" or "Long"
+    std::string tag;       // "Usage Page", "Input", "End Collection" ...
     std::size_t dataSize = 0;
-    std::uint32_t data = 0;   // the data bytes, little-endian (long items: 0)
-    std::string shown;        // the value as read: "1", "-127", "0x0001"; empty without data
-    std::string meaning;      // "Generic Desktop", "Data, Variable, Absolute"; may be empty
-    int depth = 0;            // collections around the item (an End Collection: around its pair)
+    std::uint32_t data = 0;  // the data bytes, little-endian (long items: 0)
+    std::string shown;       // the value as read: "1", "-127", "0x0001"; empty without data
+    std::string meaning;     // "Generic Desktop", "Data, Variable, Absolute"; may be empty
+    int depth = 0;           // collections around the item (an End Collection: around its pair)
 };
 
 enum class BlockKind {

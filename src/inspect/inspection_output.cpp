@@ -59,7 +59,8 @@ void ListFields(std::string& out, const Block& block, const std::string& indent)
 void ListItems(std::string& out, const Block& block, std::span<const std::uint8_t> file,
                const std::string& indent) {
     for (const HidItem& item : block.items) {
-        std::string bytes = HexBytes(file.subspan(item.offset, std::min(item.size, kItemBytesShown)), " ");
+        std::string bytes =
+            HexBytes(file.subspan(item.offset, std::min(item.size, kItemBytesShown)), " ");
         if (item.size > kItemBytesShown) bytes += " ..";
         bytes.resize(std::max<std::size_t>(bytes.size(), kItemBytesShown * 3 + 2), ' ');
         std::string text(2 * static_cast<std::size_t>(item.depth), ' ');
@@ -73,8 +74,7 @@ void ListItems(std::string& out, const Block& block, std::span<const std::uint8_
 void ListBlock(std::string& out, const Block& block, std::span<const std::uint8_t> file,
                std::size_t depth) {
     const std::string indent(2 * depth, ' ');
-    out += indent + Offset(block.offset) + "  " + block.title + "  " +
-           Plural(block.length, "byte");
+    out += indent + Offset(block.offset) + "  " + block.title + "  " + Plural(block.length, "byte");
     if (!block.note.empty()) out += "  (" + block.note + ")";
     out += "\n";
     const std::string inner = indent + "        ";
@@ -143,8 +143,8 @@ nlohmann::ordered_json BlockJson(const Block& block, std::span<const std::uint8_
 
 std::string ListInspection(const Inspection& inspection, std::span<const std::uint8_t> file,
                            std::string_view name) {
-    std::string out = "Test report " + std::string(name) + ": " +
-                      Plural(inspection.fileSize, "byte") + "\n\n";
+    std::string out =
+        "Test report " + std::string(name) + ": " + Plural(inspection.fileSize, "byte") + "\n\n";
     out += "Information block  " + Plural(inspection.informationBlock.length, "byte");
     if (!inspection.informationBlock.note.empty()) {
         out += "  (" + inspection.informationBlock.note + ")";

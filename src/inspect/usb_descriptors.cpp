@@ -61,8 +61,8 @@ std::string Shown(std::uint32_t value, std::size_t size, Style style) {
 }
 
 // Adds the field at `p` to `block` and returns its value.
-std::uint32_t AddField(Block& block, Bytes bytes, std::size_t p, std::size_t size,
-                       const char* name, Style style, std::string meaning = {}) {
+std::uint32_t AddField(Block& block, Bytes bytes, std::size_t p, std::size_t size, const char* name,
+                       Style style, std::string meaning = {}) {
     Field field;
     field.name = name;
     field.offset = p;
@@ -74,7 +74,9 @@ std::uint32_t AddField(Block& block, Bytes bytes, std::size_t p, std::size_t siz
     return block.fields.back().value;
 }
 
-void SetMeaning(Block& block, std::string meaning) { block.fields.back().meaning = std::move(meaning); }
+void SetMeaning(Block& block, std::string meaning) {
+    block.fields.back().meaning = std::move(meaning);
+}
 
 Block Start(BlockKind kind, const char* title, std::size_t p, std::size_t length) {
     Block block;
@@ -98,12 +100,13 @@ void KeepRest(Block& block, std::size_t decoded) {
     block.rawLength = block.length - decoded;
 }
 
-std::string StringIndexMeaning(std::uint32_t index) { return index == 0 ? "no string" : ""; }
+std::string StringIndexMeaning(std::uint32_t index) {
+    return index == 0 ? "no string" : "";
+}
 
 bool PlausibleUsbRelease(std::uint16_t bcd) {
-    static constexpr std::uint16_t kReleases[] = {0x0100, 0x0101, 0x0110, 0x0200, 0x0201,
-                                                  0x0210, 0x0220, 0x0250, 0x0300, 0x0310,
-                                                  0x0320};
+    static constexpr std::uint16_t kReleases[] = {0x0100, 0x0101, 0x0110, 0x0200, 0x0201, 0x0210,
+                                                  0x0220, 0x0250, 0x0300, 0x0310, 0x0320};
     return std::find(std::begin(kReleases), std::end(kReleases), bcd) != std::end(kReleases);
 }
 
@@ -116,8 +119,8 @@ void AddClassTriple(Block& block, Bytes bytes, std::size_t p, const char* classF
                     const char* subclassField, const char* protocolField) {
     const auto classCode = static_cast<std::uint8_t>(
         AddField(block, bytes, p, 1, classField, Style::Hex, ClassName(bytes[p])));
-    const auto subclass = static_cast<std::uint8_t>(
-        AddField(block, bytes, p + 1, 1, subclassField, Style::Hex));
+    const auto subclass =
+        static_cast<std::uint8_t>(AddField(block, bytes, p + 1, 1, subclassField, Style::Hex));
     AddField(block, bytes, p + 2, 1, protocolField, Style::Hex);
     if (classCode == 0x03) {
         block.fields[block.fields.size() - 2].meaning = HidSubclassName(subclass);
@@ -134,8 +137,7 @@ std::string ConfigurationAttributes(std::uint8_t attributes) {
 
 std::string EndpointAddress(std::uint8_t address) {
     char text[32];
-    std::snprintf(text, sizeof text, "EP %u %s", address & 0x0Fu,
-                  (address & 0x80) ? "IN" : "OUT");
+    std::snprintf(text, sizeof text, "EP %u %s", address & 0x0Fu, (address & 0x80) ? "IN" : "OUT");
     return text;
 }
 
@@ -147,8 +149,8 @@ std::string EndpointAttributes(std::uint8_t attributes) {
                                                 "Synchronous"};
         static constexpr const char* kUsage[] = {"Data", "Feedback", "Implicit feedback Data",
                                                  "Reserved usage"};
-        text += std::string(", ") + kSync[(attributes >> 2) & 3] + ", " +
-                kUsage[(attributes >> 4) & 3];
+        text +=
+            std::string(", ") + kSync[(attributes >> 2) & 3] + ", " + kUsage[(attributes >> 4) & 3];
     }
     return text;
 }
@@ -174,20 +176,20 @@ std::optional<Block> InterfaceAt(Bytes bytes, std::size_t p, std::size_t length)
     AddField(block, bytes, p + 4, 1, "bNumEndpoints", Style::Decimal);
     AddClassTriple(block, bytes, p + 5, "bInterfaceClass", "bInterfaceSubClass",
                    "bInterfaceProtocol");
-    AddField(block, bytes, p + 8, 1, "iInterface", Style::Decimal, StringIndexMeaning(bytes[p + 8]));
+    AddField(block, bytes, p + 8, 1, "iInterface", Style::Decimal,
+             StringIndexMeaning(bytes[p + 8]));
     KeepRest(block, 9);
     return block;
 }
 
 std::optional<Block> InterfaceAssociationAt(Bytes bytes, std::size_t p, std::size_t length) {
     if (length < 8) return std::nullopt;
-    Block block = Start(BlockKind::InterfaceAssociation, "Interface association descriptor", p,
-                        length);
+    Block block =
+        Start(BlockKind::InterfaceAssociation, "Interface association descriptor", p, length);
     AddHeader(block, bytes, p);
     AddField(block, bytes, p + 2, 1, "bFirstInterface", Style::Decimal);
     AddField(block, bytes, p + 3, 1, "bInterfaceCount", Style::Decimal);
-    AddClassTriple(block, bytes, p + 4, "bFunctionClass", "bFunctionSubClass",
-                   "bFunctionProtocol");
+    AddClassTriple(block, bytes, p + 4, "bFunctionClass", "bFunctionSubClass", "bFunctionProtocol");
     AddField(block, bytes, p + 7, 1, "iFunction", Style::Decimal, StringIndexMeaning(bytes[p + 7]));
     KeepRest(block, 8);
     return block;
@@ -237,10 +239,14 @@ std::optional<Block> HidAt(Bytes bytes, std::size_t p, std::size_t length) {
 
 std::string OtherTitle(std::uint8_t type) {
     switch (type) {
-        case 0x24: return "Class-specific interface descriptor";
-        case 0x25: return "Class-specific endpoint descriptor";
-        case 0x30: return "SuperSpeed endpoint companion descriptor";
-        case 0x23: return "HID physical descriptor";
+        case 0x24:
+            return "Class-specific interface descriptor";
+        case 0x25:
+            return "Class-specific endpoint descriptor";
+        case 0x30:
+            return "SuperSpeed endpoint companion descriptor";
+        case 0x23:
+            return "HID physical descriptor";
         default: {
             char text[48];
             std::snprintf(text, sizeof text, "Descriptor of type 0x%02X", type);
@@ -362,7 +368,8 @@ std::optional<Block> DeviceDescriptorAt(Bytes bytes, std::size_t p, bool firstEi
     AddField(block, bytes, p + 12, 2, "bcdDevice", Style::Bcd);
     AddField(block, bytes, p + 14, 1, "iManufacturer", Style::Decimal,
              StringIndexMeaning(bytes[p + 14]));
-    AddField(block, bytes, p + 15, 1, "iProduct", Style::Decimal, StringIndexMeaning(bytes[p + 15]));
+    AddField(block, bytes, p + 15, 1, "iProduct", Style::Decimal,
+             StringIndexMeaning(bytes[p + 15]));
     AddField(block, bytes, p + 16, 1, "iSerialNumber", Style::Decimal,
              StringIndexMeaning(bytes[p + 16]));
     AddField(block, bytes, p + 17, 1, "bNumConfigurations", Style::Decimal);
@@ -402,18 +409,19 @@ std::optional<Block> ConfigurationHeaderAt(Bytes bytes, std::size_t p) {
         (attributes & 0x80) == 0 || (attributes & 0x1F) != 0) {
         return std::nullopt;
     }
-    Block block = Start(type == kConfiguration ? BlockKind::Configuration
-                                               : BlockKind::OtherSpeedConfiguration,
-                        type == kConfiguration ? "Configuration descriptor"
-                                               : "Other-speed configuration descriptor",
-                        p, 9);
+    Block block = Start(
+        type == kConfiguration ? BlockKind::Configuration : BlockKind::OtherSpeedConfiguration,
+        type == kConfiguration ? "Configuration descriptor"
+                               : "Other-speed configuration descriptor",
+        p, 9);
     AddHeader(block, bytes, p);
     AddField(block, bytes, p + 2, 2, "wTotalLength", Style::Decimal);
     AddField(block, bytes, p + 4, 1, "bNumInterfaces", Style::Decimal);
     AddField(block, bytes, p + 5, 1, "bConfigurationValue", Style::Decimal);
     AddField(block, bytes, p + 6, 1, "iConfiguration", Style::Decimal,
              StringIndexMeaning(bytes[p + 6]));
-    AddField(block, bytes, p + 7, 1, "bmAttributes", Style::Hex, ConfigurationAttributes(attributes));
+    AddField(block, bytes, p + 7, 1, "bmAttributes", Style::Hex,
+             ConfigurationAttributes(attributes));
     char power[32];
     std::snprintf(power, sizeof power, "%u mA", 2u * bytes[p + 8]);
     AddField(block, bytes, p + 8, 1, "bMaxPower", Style::Decimal, power);
@@ -423,10 +431,14 @@ std::optional<Block> ConfigurationHeaderAt(Bytes bytes, std::size_t p) {
 std::optional<Block> ConfigurationPartAt(Bytes bytes, std::size_t p, std::size_t length) {
     if (length < 2 || p + length > bytes.size()) return std::nullopt;
     switch (bytes[p + 1]) {
-        case kInterface: return InterfaceAt(bytes, p, length);
-        case kInterfaceAssociation: return InterfaceAssociationAt(bytes, p, length);
-        case kEndpoint: return EndpointAt(bytes, p, length);
-        case kHid: return HidAt(bytes, p, length);
+        case kInterface:
+            return InterfaceAt(bytes, p, length);
+        case kInterfaceAssociation:
+            return InterfaceAssociationAt(bytes, p, length);
+        case kEndpoint:
+            return EndpointAt(bytes, p, length);
+        case kHid:
+            return HidAt(bytes, p, length);
         // Descriptors that a host asks for on their own never stand inside a configuration.
         case kDevice:
         case kConfiguration:
@@ -437,7 +449,8 @@ std::optional<Block> ConfigurationPartAt(Bytes bytes, std::size_t p, std::size_t
         case kDeviceCapability:
         case kReport:
             return std::nullopt;
-        default: return OtherAt(bytes, p, length);
+        default:
+            return OtherAt(bytes, p, length);
     }
 }
 
@@ -453,7 +466,8 @@ std::optional<Block> StringDescriptorAt(Bytes bytes, std::size_t p, bool afterDe
     // String descriptor 0 lists language IDs instead of text.
     bool languages = true;
     for (std::size_t i = 0; i < units && languages; ++i) {
-        languages = !LanguageName(static_cast<std::uint16_t>(Read(bytes, p + 2 + 2 * i, 2))).empty();
+        languages =
+            !LanguageName(static_cast<std::uint16_t>(Read(bytes, p + 2 + 2 * i, 2))).empty();
     }
     if (languages) {
         block.note = "string descriptor 0: the languages of the device's strings";

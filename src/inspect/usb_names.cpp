@@ -14,7 +14,7 @@ std::string Lookup(const std::pair<Key, const char*> (&table)[N], Key key) {
     return it == std::end(table) ? std::string() : std::string(it->second);
 }
 
-// USB 2.0 table 9-5, the later specifications' additions and the HID class's own.
+// USB 2.0 table 9-5, the later standards' additions and the HID class's own.
 constexpr std::pair<std::uint8_t, const char*> kDescriptorTypes[] = {
     {0x01, "DEVICE"},
     {0x02, "CONFIGURATION"},
@@ -65,12 +65,42 @@ constexpr std::pair<std::uint8_t, const char*> kClasses[] = {
 
 // HID 1.11, section 6.2.1.
 constexpr const char* kCountries[] = {
-    "not localized", "Arabic", "Belgian", "Canadian-Bilingual", "Canadian-French",
-    "Czech Republic", "Danish", "Finnish", "French", "German", "Greek", "Hebrew", "Hungary",
-    "International (ISO)", "Italian", "Japan (Katakana)", "Korean", "Latin American",
-    "Netherlands/Dutch", "Norwegian", "Persian (Farsi)", "Poland", "Portuguese", "Russia",
-    "Slovakia", "Spanish", "Swedish", "Swiss/French", "Swiss/German", "Switzerland", "Taiwan",
-    "Turkish-Q", "UK", "US", "Yugoslavia", "Turkish-F",
+    "not localized",
+    "Arabic",
+    "Belgian",
+    "Canadian-Bilingual",
+    "Canadian-French",
+    "Czech Republic",
+    "Danish",
+    "Finnish",
+    "French",
+    "German",
+    "Greek",
+    "Hebrew",
+    "Hungary",
+    "International (ISO)",
+    "Italian",
+    "Japan (Katakana)",
+    "Korean",
+    "Latin American",
+    "Netherlands/Dutch",
+    "Norwegian",
+    "Persian (Farsi)",
+    "Poland",
+    "Portuguese",
+    "Russia",
+    "Slovakia",
+    "Spanish",
+    "Swedish",
+    "Swiss/French",
+    "Swiss/German",
+    "Switzerland",
+    "Taiwan",
+    "Turkish-Q",
+    "UK",
+    "US",
+    "Yugoslavia",
+    "Turkish-F",
 };
 
 // The language IDs USB devices commonly list.
@@ -119,15 +149,22 @@ constexpr std::pair<std::uint8_t, const char*> kCapabilities[] = {
 
 }  // namespace
 
-std::string DescriptorTypeName(std::uint8_t type) { return Lookup(kDescriptorTypes, type); }
+std::string DescriptorTypeName(std::uint8_t type) {
+    return Lookup(kDescriptorTypes, type);
+}
 
-std::string ClassName(std::uint8_t classCode) { return Lookup(kClasses, classCode); }
+std::string ClassName(std::uint8_t classCode) {
+    return Lookup(kClasses, classCode);
+}
 
 std::string HidSubclassName(std::uint8_t subclass) {
     switch (subclass) {
-        case 0: return "no subclass";
-        case 1: return "boot interface";
-        default: return {};
+        case 0:
+            return "no subclass";
+        case 1:
+            return "boot interface";
+        default:
+            return {};
     }
 }
 
@@ -136,9 +173,12 @@ std::string HidProtocolName(std::uint8_t subclass, std::uint8_t protocol) {
     // The keyboard and mouse protocols are defined for boot interfaces only.
     if (subclass != 1) return {};
     switch (protocol) {
-        case 1: return "keyboard";
-        case 2: return "mouse";
-        default: return {};
+        case 1:
+            return "keyboard";
+        case 2:
+            return "mouse";
+        default:
+            return {};
     }
 }
 
@@ -146,8 +186,12 @@ std::string HidCountryName(std::uint8_t code) {
     return code < std::size(kCountries) ? std::string(kCountries[code]) : std::string();
 }
 
-std::string LanguageName(std::uint16_t langId) { return Lookup(kLanguages, langId); }
+std::string LanguageName(std::uint16_t langId) {
+    return Lookup(kLanguages, langId);
+}
 
-std::string DeviceCapabilityName(std::uint8_t type) { return Lookup(kCapabilities, type); }
+std::string DeviceCapabilityName(std::uint8_t type) {
+    return Lookup(kCapabilities, type);
+}
 
 }  // namespace tarvik::inspect

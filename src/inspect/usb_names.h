@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-// Names of the codes USB descriptors carry, as the USB specifications and the USB-IF's class code
+// Names of the codes USB descriptors carry, as the USB standards and the USB-IF's class code
 // list give them. Each returns an empty string for a code it does not know, so that the caller
 // shows the number alone rather than a guess.
 namespace tarvik::inspect {

@@ -35,7 +35,9 @@ bool PollEventLoop::watchReadable(int fd, std::function<void()> onReadable) {
     return true;
 }
 
-void PollEventLoop::unwatch(int fd) { watched_.erase(fd); }
+void PollEventLoop::unwatch(int fd) {
+    watched_.erase(fd);
+}
 
 bool PollEventLoop::setTimer(WindowHandle window, std::uintptr_t id, std::uint32_t periodMs,
                              TimerProc proc) {

@@ -22,8 +22,10 @@
 // quit).
 namespace tarvik {
 
-class PollEventLoop final : public DescriptorWatcher, public TimerService, public WindowMessageRouter {
-public:
+class PollEventLoop final : public DescriptorWatcher,
+                            public TimerService,
+                            public WindowMessageRouter {
+  public:
     PollEventLoop();
     ~PollEventLoop() override;
     PollEventLoop(const PollEventLoop&) = delete;
@@ -50,7 +52,7 @@ public:
     int run();
     void quit(int code);
 
-private:
+  private:
     using Clock = std::chrono::steady_clock;
     struct Timer {
         std::chrono::milliseconds period;

@@ -25,8 +25,8 @@ struct ExecArgs {
             const std::string entry = *e;
             bool replaced = false;
             for (const std::string& extra : setup.env) {
-                replaced = replaced || entry.substr(0, entry.find('=')) ==
-                                           extra.substr(0, extra.find('='));
+                replaced = replaced ||
+                           entry.substr(0, entry.find('=')) == extra.substr(0, extra.find('='));
             }
             if (!replaced) env.push_back(entry);
         }
@@ -67,11 +67,11 @@ void Reap(int pid, Clock::time_point deadline, ProgramRun* run) {
 }
 
 // Reads the descriptors until each has ended (or the deadline), calling `step` after each read.
-void Collect(std::vector<std::pair<int, std::string*>> sources, Clock::time_point deadline,
-             int pid, int input, const Step& step, ProgramRun* run) {
+void Collect(std::vector<std::pair<int, std::string*>> sources, Clock::time_point deadline, int pid,
+             int input, const Step& step, ProgramRun* run) {
     while (!sources.empty()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                 Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
             run->timedOut = true;
             ::kill(pid, SIGKILL);
@@ -126,7 +126,9 @@ ProgramRun RunWithPipes(const ProgramSetup& setup, const Step& step, bool inputP
 
 }  // namespace
 
-ProgramRun RunProgram(const ProgramSetup& setup) { return RunWithPipes(setup, nullptr, false); }
+ProgramRun RunProgram(const ProgramSetup& setup) {
+    return RunWithPipes(setup, nullptr, false);
+}
 
 ProgramRun RunProgramWith(const ProgramSetup& setup, const Step& step) {
     return RunWithPipes(setup, step, true);

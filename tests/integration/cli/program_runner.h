@@ -13,8 +13,8 @@ namespace tarvik::testing {
 struct ProgramRun {
     int exitCode = -1;  // the exit status, or 128 + signal
     bool timedOut = false;
-    std::string out;    // standard output (with a terminal: everything the terminal showed)
-    std::string err;    // standard error
+    std::string out;  // standard output (with a terminal: everything the terminal showed)
+    std::string err;  // standard error
 };
 
 struct ProgramSetup {

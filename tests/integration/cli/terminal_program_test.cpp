@@ -44,8 +44,8 @@ std::string TodaysReportName() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return "Test_Report_" + std::to_string(local.tm_mon + 1) + "-" +
-           std::to_string(local.tm_mday) + "-" + std::to_string(local.tm_year + 1900) + ".txt";
+    return "Test_Report_" + std::to_string(local.tm_mon + 1) + "-" + std::to_string(local.tm_mday) +
+           "-" + std::to_string(local.tm_year + 1900) + ".txt";
 }
 
 // Bytes `length` from adapter address `address` in a flash dump (the flash starts at 0x08000000).
@@ -62,7 +62,7 @@ const Bytes kInfoBlock = [] {
 }();
 
 class TerminalProgramTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/tarvik-cli-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
@@ -101,14 +101,14 @@ protected:
 
 TEST_F(TerminalProgramTest, ReportSavesTheAdaptersDataAndInspectShowsIt) {
     const Bytes enumeration = inspect::testing::KeyboardEnumeration();
-    const std::string scenario = "{\"info_block\": \"" + Hex(kInfoBlock) +
-                                 "\", \"enum_data\": \"" + Hex(enumeration) + "\"}";
+    const std::string scenario = "{\"info_block\": \"" + Hex(kInfoBlock) + "\", \"enum_data\": \"" +
+                                 Hex(enumeration) + "\"}";
     const ProgramRun saved = run(scenario, {"report"});
     const std::string name = TodaysReportName();
     const std::size_t bytes = 64 + enumeration.size();
     EXPECT_EQ(saved.exitCode, 0) << saved.err;
-    EXPECT_EQ(saved.out, "Saved the test report to " + name + " (" + std::to_string(bytes) +
-                             " bytes).\n");
+    EXPECT_EQ(saved.out,
+              "Saved the test report to " + name + " (" + std::to_string(bytes) + " bytes).\n");
     Bytes expected = kInfoBlock;
     expected.insert(expected.end(), enumeration.begin(), enumeration.end());
     EXPECT_EQ(ReadBytes(folder + "/" + name), expected);
@@ -225,36 +225,79 @@ TEST_F(TerminalProgramTest, EachFailureTellsTheWindowProgramsLineAndWhatToDo) {
     };
     const std::string usb = "USB Error: Please ensure your Tarvik is firmly connected to PC.\n";
     const Case cases[] = {
-        {"no answer", R"({"faults": [{"exchange": 1, "kind": "no_answer"}]})", {"report"}, 1,
-         usb + "GetSysRunStatus:Read(258)\n", "did not answer in time"},
+        {"no answer",
+         R"({"faults": [{"exchange": 1, "kind": "no_answer"}]})",
+         {"report"},
+         1,
+         usb + "GetSysRunStatus:Read(258)\n",
+         "did not answer in time"},
         {"unplugged while the data is read",
          R"({"enum_data": {"length": 200}, "faults": [{"exchange": 6, "kind": "unplug"}]})",
-         {"report"}, 1, usb + "ReadFlash:Read(94,19)\n", "Check the cable"},
-        {"a wrong answer", R"({"faults": [{"exchange": 2, "kind": "bad_address"}]})", {"status"},
-         1, usb + "ReadFlash:Verify(86,-2)\n", "not as the diagnose tool expects"},
-        {"no enumeration data", R"({"enum_data": ""})", {"report"}, 1,
-         "Error: Enum Data Length Error.\n", "has not captured a device"},
-        {"not in diagnose mode", R"({"mode": 1})", {"report"}, 1, "Error: Working Mode Error.\n",
+         {"report"},
+         1,
+         usb + "ReadFlash:Read(94,19)\n",
+         "Check the cable"},
+        {"a wrong answer",
+         R"({"faults": [{"exchange": 2, "kind": "bad_address"}]})",
+         {"status"},
+         1,
+         usb + "ReadFlash:Verify(86,-2)\n",
+         "not as the diagnose tool expects"},
+        {"no enumeration data",
+         R"({"enum_data": ""})",
+         {"report"},
+         1,
+         "Error: Enum Data Length Error.\n",
+         "has not captured a device"},
+        {"not in diagnose mode",
+         R"({"mode": 1})",
+         {"report"},
+         1,
+         "Error: Working Mode Error.\n",
          "not in diagnose mode"},
-        {"other firmware", R"({"mode": 1, "version": [1, 0, 3]})", {"report"}, 1,
+        {"other firmware",
+         R"({"mode": 1, "version": [1, 0, 3]})",
+         {"report"},
+         1,
          "Error: Need to upgrade firmware to use this Tools!\n",
          "runs firmware 1.0.3, not the diagnose firmware 1.1.0. Install it with: "
          "tarvik-diagnose-cli upgrade"},
-        {"firmware to be written again", R"({"mode": 3})", {"report"}, 1,
+        {"firmware to be written again",
+         R"({"mode": 3})",
+         {"report"},
+         1,
          "Upgrade Firmware: The adapter asks for its firmware to be written again.\n",
          "tarvik-diagnose-cli upgrade"},
         {"a write that fails half-way",
          R"({"mode": 1, "version": [1, 0, 3], "faults": [{"exchange": 804, "kind": "bad_echo"}]})",
-         {"upgrade", "--yes"}, 1, usb + "WriteFlash:Verify1(87,-2)\n", "written only in part"},
-        {"no adapter in time", R"({"plugged": false})", {"report", "--timeout", "1"}, 3,
-         "No Tarvik adapter was plugged in within 1 second.\n", "allow more time with --timeout"},
-        {"still being set up", R"({"install_pending_ms": 30000})", {"report", "--timeout", "2"},
-         3, "The adapter was found, but the system was still setting it up after 2 seconds.\n",
+         {"upgrade", "--yes"},
+         1,
+         usb + "WriteFlash:Verify1(87,-2)\n",
+         "written only in part"},
+        {"no adapter in time",
+         R"({"plugged": false})",
+         {"report", "--timeout", "1"},
+         3,
+         "No Tarvik adapter was plugged in within 1 second.\n",
+         "allow more time with --timeout"},
+        {"still being set up",
+         R"({"install_pending_ms": 30000})",
+         {"report", "--timeout", "2"},
+         3,
+         "The adapter was found, but the system was still setting it up after 2 seconds.\n",
          "allow more time"},
-        {"status without an adapter", R"({"plugged": false})", {"status"}, 3,
-         "No Tarvik adapter is plugged in.\n", "Connect the adapter"},
-        {"a usage mistake", "{}", {"upgrade", "--force"}, 2,
-         "tarvik-diagnose-cli-sim: upgrade has no option --force\n", "--help"},
+        {"status without an adapter",
+         R"({"plugged": false})",
+         {"status"},
+         3,
+         "No Tarvik adapter is plugged in.\n",
+         "Connect the adapter"},
+        {"a usage mistake",
+         "{}",
+         {"upgrade", "--force"},
+         2,
+         "tarvik-diagnose-cli-sim: upgrade has no option --force\n",
+         "--help"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -269,8 +312,8 @@ TEST_F(TerminalProgramTest, EachFailureTellsTheWindowProgramsLineAndWhatToDo) {
 }
 
 TEST_F(TerminalProgramTest, FailuresAsJsonCarryTheErrorLine) {
-    const ProgramRun r = run(R"({"faults": [{"exchange": 1, "kind": "short"}]})",
-                             {"status", "--json"});
+    const ProgramRun r =
+        run(R"({"faults": [{"exchange": 1, "kind": "short"}]})", {"status", "--json"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "");
     const auto json = nlohmann::json::parse(r.out);
@@ -324,13 +367,14 @@ TEST_F(TerminalProgramTest, OneCopyOfTheToolAtATimeWithTheWindowProgram) {
 
 TEST_F(TerminalProgramTest, CtrlCStopsTheWait) {
     bool sent = false;
-    const ProgramRun r = RunProgramWith(
-        setup(R"({"plugged": false})", {"report", "--timeout", "0"}),
-        [&](const std::string& shown, int pid, int) {
-            if (sent || shown.find("to be plugged in...") == std::string::npos) return;
-            sent = true;
-            ::kill(pid, SIGINT);
-        });
+    const ProgramRun r =
+        RunProgramWith(setup(R"({"plugged": false})", {"report", "--timeout", "0"}),
+                       [&](const std::string& shown, int pid, int) {
+                           if (sent || shown.find("to be plugged in...") == std::string::npos)
+                               return;
+                           sent = true;
+                           ::kill(pid, SIGINT);
+                       });
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 130);
     EXPECT_NE(r.err.find("Stopped.\n"), std::string::npos) << r.err;

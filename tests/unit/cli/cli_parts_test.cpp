@@ -35,8 +35,8 @@ TEST(CommandLine, CommandsAndTheirOptions) {
     };
     const Case cases[] = {
         {Args({"report"}), Command::Report, std::nullopt, false, false, false, 60},
-        {Args({"report", "out.txt", "--force", "--timeout", "5"}), Command::Report, "out.txt",
-         true, false, false, 5},
+        {Args({"report", "out.txt", "--force", "--timeout", "5"}), Command::Report, "out.txt", true,
+         false, false, 5},
         {Args({"report", "--timeout=0", "--json", "--", "-odd.txt"}), Command::Report, "-odd.txt",
          false, false, true, 0},
         {Args({"upgrade", "--yes"}), Command::Upgrade, std::nullopt, false, true, false, 60},
@@ -136,7 +136,8 @@ TEST(Outcomes, FailuresReadAsTheWindowProgramsBoxThenWhatToDo) {
     EXPECT_EQ(JsonText(OutcomeJson("report", done)),
               "{\"command\":\"report\",\"result\":\"done\",\"exit_code\":0,"
               "\"path\":\"a\xEF\xBF\xBD.txt\"}\n");
-    const auto json = OutcomeJson("status", Failed("", "No adapter.", "Plug it in.", 3, "no_adapter"));
+    const auto json =
+        OutcomeJson("status", Failed("", "No adapter.", "Plug it in.", 3, "no_adapter"));
     EXPECT_EQ(json["exit_code"], 3);
     EXPECT_EQ(json["result"], "no_adapter");
     EXPECT_EQ(json["explanation"], "Plug it in.");
@@ -157,7 +158,7 @@ TEST(ProgressMeter, RateAndTimeLeftCountFromTheFirstPercentage) {
 }
 
 class ReportDestinationTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/tarvik-destination-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);

@@ -18,21 +18,21 @@ namespace {
 
 // A window whose handler is the test's: it sees every message the loop delivers to it.
 class HandlerWindow : public WindowMessageReceiver {
-public:
+  public:
     explicit HandlerWindow(std::function<void(const Message&)> handler)
         : handler_(std::move(handler)), handle(RegisterWindow(this)) {}
     ~HandlerWindow() override { UnregisterWindow(handle); }
     void receiveMessage(const Message& m) override { handler_(m); }
 
-private:
+  private:
     std::function<void(const Message&)> handler_;
 
-public:
+  public:
     const WindowHandle handle;
 };
 
 class PollEventLoopTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(loop.startError(), 0);
         InstallWindowMessageRouter(&loop);
@@ -41,8 +41,9 @@ protected:
 
     // Ends a loop that a fault would leave running; generous, only a hang reaches it.
     void guard(WindowHandle window) {
-        loop.setTimer(window, kGuardTimer, 60000, [](WindowHandle, std::uint32_t, std::uintptr_t,
-                                                      std::uint32_t) { std::_Exit(99); });
+        loop.setTimer(
+            window, kGuardTimer, 60000,
+            [](WindowHandle, std::uint32_t, std::uintptr_t, std::uint32_t) { std::_Exit(99); });
     }
 
     static constexpr std::uintptr_t kGuardTimer = 77;
