@@ -45,6 +45,7 @@ install: build
 
 bench: build
 	./build/bin/bench_link
+	./build/bin/bench_inspect
 
 clean:
 	rm -rf build build-asan build-tsan

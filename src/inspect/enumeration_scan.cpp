@@ -16,6 +16,7 @@ namespace {
 // Longer report descriptors are recognised only through the length a HID descriptor announces;
 // the cap keeps the walk over arbitrary bytes linear.
 constexpr std::size_t kLongestUnannouncedReport = 8192;
+constexpr std::size_t kReportBudgetPerByte = 64;
 
 Block Unrecognised(std::size_t offset, std::size_t length, std::string note = {}) {
     Block block;
@@ -50,7 +51,8 @@ std::size_t InterfacesIn(const std::vector<Block>& parts) {
 
 class Scanner {
   public:
-    Scanner(Bytes bytes, std::size_t start) : bytes_(bytes), start_(start) {}
+    Scanner(Bytes bytes, std::size_t start)
+        : bytes_(bytes), start_(start), reportBudget_(kReportBudgetPerByte * bytes.size()) {}
 
     std::vector<Block> run() {
         std::size_t p = start_;
@@ -159,29 +161,30 @@ class Scanner {
 
     std::optional<Block> reportDescriptorAt(std::size_t p) {
         const std::size_t n = bytes_.size();
-        std::optional<ParsedReport> parsed;
+        std::size_t length = 0;
         bool announcedLength = false;
-        for (std::size_t length : announced_) {
+        for (std::size_t announced : announced_) {
             // Every report descriptor ends with an End Collection: a cheap test first.
-            if (p + length > n || bytes_[p + length - 1] != 0xC0) continue;
-            parsed = ParseReportDescriptor(bytes_, p, length, ReportExtent::Exact);
-            if (parsed) {
+            if (p + announced > n || bytes_[p + announced - 1] != 0xC0) continue;
+            length =
+                ReportDescriptorLength(bytes_, p, announced, ReportExtent::Exact, &reportBudget_);
+            if (length != 0) {
                 announcedLength = true;
                 break;
             }
         }
         // Without an announced length: one that starts with its Usage Page, as they do.
-        if (!parsed && (bytes_[p] == 0x05 || bytes_[p] == 0x06)) {
-            parsed = ParseReportDescriptor(bytes_, p, std::min(kLongestUnannouncedReport, n - p),
-                                           ReportExtent::LongestWhole);
+        if (length == 0 && (bytes_[p] == 0x05 || bytes_[p] == 0x06)) {
+            length = ReportDescriptorLength(bytes_, p, std::min(kLongestUnannouncedReport, n - p),
+                                            ReportExtent::LongestWhole, &reportBudget_);
         }
-        if (!parsed) return std::nullopt;
+        if (length == 0) return std::nullopt;
         Block block;
         block.kind = BlockKind::ReportDescriptor;
         block.title = "HID report descriptor";
         block.offset = p;
-        block.length = parsed->length;
-        block.items = std::move(parsed->items);
+        block.length = length;
+        block.items = ReportDescriptorItems(bytes_, p, length);
         if (announcedLength) block.note = "of the length a HID descriptor announced";
         return block;
     }
@@ -197,6 +200,10 @@ class Scanner {
     std::vector<Block> blocks_;
     std::optional<std::size_t> unrecognisedFrom_;
     std::vector<std::size_t> announced_;
+    // The bytes of items the search for report descriptors may examine in all: 64 times the
+    // data, far more than any real capture needs, and a bound for bytes that would make every
+    // position look like the start of one.
+    std::size_t reportBudget_;
 };
 
 }  // namespace

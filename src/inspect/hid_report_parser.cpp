@@ -145,117 +145,84 @@ std::string UnitMeaning(std::uint32_t unit) {
     return text;
 }
 
-class Parser {
-  public:
-    Parser(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t end)
-        : bytes_(bytes), q_(offset), end_(end) {}
+// One item as it lies in the bytes.
+struct RawItem {
+    std::size_t offset = 0;
+    std::size_t size = 0;  // the whole item, prefix included
+    std::size_t dataSize = 0;
+    std::uint32_t data = 0;
+    bool isLong = false;
+    ItemType type = kMain;
+    std::uint8_t tag = 0;
+};
 
-    // Reads items until the end or the first item that breaks a rule. Returns whether it reached
-    // the end without breaking one.
-    bool run() {
-        while (q_ < end_) {
-            if (!item()) return false;
+// Reads the item at `q`; false when it does not fit before `end` or has the reserved type.
+bool ReadItem(std::span<const std::uint8_t> bytes, std::size_t q, std::size_t end, RawItem* item) {
+    const std::uint8_t prefix = bytes[q];
+    item->offset = q;
+    if (prefix == kLongItemPrefix) {
+        if (q + 3 > end) return false;
+        item->isLong = true;
+        item->dataSize = bytes[q + 1];
+        item->tag = bytes[q + 2];
+        item->size = 3 + item->dataSize;
+        return q + item->size <= end;
+    }
+    static constexpr std::size_t kSizes[] = {0, 1, 2, 4};
+    item->isLong = false;
+    item->dataSize = kSizes[prefix & 3];
+    item->size = 1 + item->dataSize;
+    item->type = static_cast<ItemType>((prefix >> 2) & 3);
+    item->tag = prefix >> 4;
+    if (item->type == kReserved || q + item->size > end) return false;
+    item->data = 0;
+    for (std::size_t i = 0; i < item->dataSize; ++i) {
+        item->data |= std::uint32_t{bytes[q + 1 + i]} << (8 * i);
+    }
+    return true;
+}
+
+// The rules every report descriptor follows, applied item by item, and the state they need:
+// the collection depth, the usage page with the pages Push saved, and whether a usage was named
+// since the last main item. No text is made here, so that trying many positions stays cheap.
+class ItemRules {
+  public:
+    // Takes the next item; false when it breaks a rule.
+    bool take(const RawItem& item) {
+        if (item.isLong) return true;
+        switch (item.type) {
+            case kMain:
+                return takeMain(item);
+            case kGlobal:
+                return takeGlobal(item);
+            case kLocal:
+                return takeLocal(item);
+            case kReserved:
+                return false;
         }
-        return true;
+        return false;
     }
 
-    std::size_t position() const { return q_; }
     int depth() const { return depth_; }
-    std::size_t lastWholeEnd() const { return lastWholeEnd_; }
-    std::size_t lastWholeItems() const { return lastWholeItems_; }
-    std::vector<HidItem>& items() { return items_; }
+    std::uint16_t usagePage() const { return usagePage_; }
 
   private:
-    std::uint32_t data(std::size_t at, std::size_t size) const {
-        std::uint32_t value = 0;
-        for (std::size_t i = 0; i < size; ++i) value |= std::uint32_t{bytes_[at + i]} << (8 * i);
-        return value;
-    }
-
-    bool item() {
-        const std::uint8_t prefix = bytes_[q_];
-        if (prefix == kLongItemPrefix) return longItem();
-        static constexpr std::size_t kSizes[] = {0, 1, 2, 4};
-        const std::size_t size = kSizes[prefix & 3];
-        const auto type = static_cast<ItemType>((prefix >> 2) & 3);
-        const std::uint8_t tag = prefix >> 4;
-        if (q_ + 1 + size > end_) return false;
-
-        HidItem item;
-        item.offset = q_;
-        item.size = 1 + size;
-        item.dataSize = size;
-        item.data = data(q_ + 1, size);
-        item.depth = depth_;
-        bool ok = false;
-        switch (type) {
-            case kMain:
-                ok = mainItem(tag, item);
-                break;
-            case kGlobal:
-                ok = globalItem(tag, item);
-                break;
-            case kLocal:
-                ok = localItem(tag, item);
-                break;
-            case kReserved:
-                ok = false;
-                break;
-        }
-        if (!ok) return false;
-        items_.push_back(std::move(item));
-        q_ += 1 + size;
-        if (type == kMain && tag == kEndCollection && depth_ == 0) {
-            lastWholeEnd_ = q_;
-            lastWholeItems_ = items_.size();
-        }
-        return true;
-    }
-
-    bool longItem() {
-        if (q_ + 3 > end_) return false;
-        const std::size_t size = bytes_[q_ + 1];
-        if (q_ + 3 + size > end_) return false;
-        HidItem item;
-        item.offset = q_;
-        item.size = 3 + size;
-        item.type = "Long";
-        item.tag = "Long item";
-        item.dataSize = size;
-        item.shown = Hex(bytes_[q_ + 2], 1);
-        item.meaning = "tag " + item.shown + ", " + Format("%lld", static_cast<long long>(size)) +
-                       " data bytes";
-        item.depth = depth_;
-        items_.push_back(std::move(item));
-        q_ += 3 + size;
-        return true;
-    }
-
-    bool mainItem(std::uint8_t tag, HidItem& item) {
-        item.type = "Main";
-        switch (tag) {
+    bool takeMain(const RawItem& item) {
+        switch (item.tag) {
             case kInput:
             case kOutput:
             case kFeature:
                 // Data items belong to a collection.
                 if (depth_ == 0) return false;
-                item.tag = tag == kInput ? "Input" : tag == kOutput ? "Output" : "Feature";
-                item.shown = Hex(item.data, item.dataSize == 0 ? 1 : item.dataSize);
-                item.meaning = MainFlags(item.data, tag == kInput);
                 break;
             case kCollection:
                 // A top-level collection is an application collection and names its usage.
                 if (depth_ == 0 && (item.data != 1 || !usageSinceMain_)) return false;
-                item.tag = "Collection";
-                item.shown = Hex(item.data, 1);
-                item.meaning = CollectionName(item.data);
                 ++depth_;
                 break;
             case kEndCollection:
                 if (depth_ == 0) return false;
-                item.tag = "End Collection";
                 --depth_;
-                item.depth = depth_;
                 break;
             default:
                 return false;
@@ -264,120 +231,186 @@ class Parser {
         return true;
     }
 
-    bool globalItem(std::uint8_t tag, HidItem& item) {
-        if (tag >= std::size(kGlobalTags)) return false;
-        item.type = "Global";
-        item.tag = kGlobalTags[tag];
-        switch (tag) {
-            case kUsagePage:
-                usagePage_ = static_cast<std::uint16_t>(item.data);
-                item.shown = Hex(item.data, item.dataSize == 4 ? 4 : 2);
-                item.meaning = UsagePageName(usagePage_);
-                break;
-            case kUnitExponent: {
-                const bool nibble = item.dataSize >= 1 && item.data <= 0xF;
-                const int exponent =
-                    nibble ? Nibble(item.data, 0) : SignExtend(item.data, item.dataSize);
-                item.shown = Format("%lld", exponent);
-                item.meaning = "10^" + item.shown;
-                break;
-            }
-            case kUnit:
-                item.shown = Hex(item.data, item.dataSize == 0 ? 1 : item.dataSize);
-                item.meaning = UnitMeaning(item.data);
-                break;
-            case kReportId:
-                item.shown = Format("%lld", item.data);
-                if (item.data == 0) item.meaning = "reserved";
-                break;
-            case kPush:
-                if (pageStack_.size() >= kPushLimit) return false;
-                pageStack_.push_back(usagePage_);
-                break;
-            case kPop:
-                if (pageStack_.empty()) return false;
-                usagePage_ = pageStack_.back();
-                pageStack_.pop_back();
-                break;
-            default:
-                // Logical and physical extents are signed; sizes and counts are not.
-                if (tag >= 1 && tag <= 4) {
-                    item.shown = Format("%lld", SignExtend(item.data, item.dataSize));
-                } else {
-                    item.shown = Format("%lld", item.data);
-                }
-                break;
+    bool takeGlobal(const RawItem& item) {
+        if (item.tag >= std::size(kGlobalTags)) return false;
+        if (item.tag == kUsagePage) usagePage_ = static_cast<std::uint16_t>(item.data);
+        if (item.tag == kPush) {
+            if (pushed_ >= kPushLimit) return false;
+            pageStack_[pushed_++] = usagePage_;
+        }
+        if (item.tag == kPop) {
+            if (pushed_ == 0) return false;
+            usagePage_ = pageStack_[--pushed_];
         }
         return true;
     }
 
-    bool localItem(std::uint8_t tag, HidItem& item) {
-        if (tag >= std::size(kLocalTags) || kLocalTags[tag] == nullptr) return false;
-        item.type = "Local";
-        item.tag = kLocalTags[tag];
-        switch (tag) {
-            case kUsage:
-            case kUsageMinimum:
-            case kUsageMaximum: {
-                usageSinceMain_ = true;
-                // Four data bytes carry their own usage page in the upper half.
-                const bool extended = item.dataSize == 4;
-                const auto page =
-                    extended ? static_cast<std::uint16_t>(item.data >> 16) : usagePage_;
-                const auto id = static_cast<std::uint16_t>(item.data);
-                item.shown = Hex(item.data, extended ? 4 : (item.dataSize == 2 ? 2 : 1));
-                std::string name = UsageName(page, id);
-                if (name.empty()) name = Hex(id, id > 0xFF ? 2 : 1);
-                if (extended) {
-                    const std::string pageName = UsagePageName(page);
-                    name = (pageName.empty() ? Hex(page, 2) : pageName) + ": " + name;
-                }
-                item.meaning = name;
-                break;
-            }
-            case kDelimiter:
-                item.shown = Format("%lld", item.data);
-                item.meaning = item.data == 1 ? "open set" : item.data == 0 ? "close set" : "";
-                break;
-            default:
-                item.shown = Format("%lld", item.data);
-                break;
+    bool takeLocal(const RawItem& item) {
+        if (item.tag >= std::size(kLocalTags) || kLocalTags[item.tag] == nullptr) return false;
+        if (item.tag == kUsage || item.tag == kUsageMinimum || item.tag == kUsageMaximum) {
+            usageSinceMain_ = true;
         }
         return true;
     }
 
-    std::span<const std::uint8_t> bytes_;
-    std::size_t q_;
-    std::size_t end_;
-    std::vector<HidItem> items_;
-    std::uint16_t usagePage_ = 0;
-    std::vector<std::uint16_t> pageStack_;
     int depth_ = 0;
+    std::uint16_t usagePage_ = 0;
+    std::uint16_t pageStack_[kPushLimit] = {};
+    std::size_t pushed_ = 0;
     bool usageSinceMain_ = false;
-    std::size_t lastWholeEnd_ = 0;
-    std::size_t lastWholeItems_ = 0;
 };
+
+std::string UsageMeaning(const RawItem& raw, std::uint16_t currentPage) {
+    // Four data bytes carry their own usage page in the upper half.
+    const bool extended = raw.dataSize == 4;
+    const auto page = extended ? static_cast<std::uint16_t>(raw.data >> 16) : currentPage;
+    const auto id = static_cast<std::uint16_t>(raw.data);
+    std::string name = UsageName(page, id);
+    if (name.empty()) name = Hex(id, id > 0xFF ? 2 : 1);
+    if (!extended) return name;
+    const std::string pageName = UsagePageName(page);
+    return (pageName.empty() ? Hex(page, 2) : pageName) + ": " + name;
+}
+
+// The item as the listing shows it. `page` is the usage page in force after the item.
+HidItem Describe(const RawItem& raw, std::uint16_t page, int depth) {
+    HidItem item;
+    item.offset = raw.offset;
+    item.size = raw.size;
+    item.dataSize = raw.dataSize;
+    item.data = raw.data;
+    item.depth = depth;
+    if (raw.isLong) {
+        item.type = "Long";
+        item.tag = "Long item";
+        item.data = 0;
+        item.shown = Hex(raw.tag, 1);
+        item.meaning = "tag " + item.shown + ", " +
+                       Format("%lld", static_cast<long long>(raw.dataSize)) + " data bytes";
+        return item;
+    }
+    const std::size_t hexSize = raw.dataSize == 0 ? 1 : raw.dataSize;
+    switch (raw.type) {
+        case kMain:
+            item.type = "Main";
+            switch (raw.tag) {
+                case kCollection:
+                    item.tag = "Collection";
+                    item.shown = Hex(raw.data, 1);
+                    item.meaning = CollectionName(raw.data);
+                    break;
+                case kEndCollection:
+                    item.tag = "End Collection";
+                    break;
+                default:
+                    item.tag = raw.tag == kInput    ? "Input"
+                               : raw.tag == kOutput ? "Output"
+                                                    : "Feature";
+                    item.shown = Hex(raw.data, hexSize);
+                    item.meaning = MainFlags(raw.data, raw.tag == kInput);
+                    break;
+            }
+            break;
+        case kGlobal:
+            item.type = "Global";
+            item.tag = kGlobalTags[raw.tag];
+            switch (raw.tag) {
+                case kUsagePage:
+                    item.shown = Hex(raw.data, raw.dataSize == 4 ? 4 : 2);
+                    item.meaning = UsagePageName(page);
+                    break;
+                case kUnitExponent: {
+                    const bool nibble = raw.dataSize >= 1 && raw.data <= 0xF;
+                    const int exponent =
+                        nibble ? Nibble(raw.data, 0) : SignExtend(raw.data, raw.dataSize);
+                    item.shown = Format("%lld", exponent);
+                    item.meaning = "10^" + item.shown;
+                    break;
+                }
+                case kUnit:
+                    item.shown = Hex(raw.data, hexSize);
+                    item.meaning = UnitMeaning(raw.data);
+                    break;
+                case kReportId:
+                    item.shown = Format("%lld", raw.data);
+                    if (raw.data == 0) item.meaning = "reserved";
+                    break;
+                case kPush:
+                case kPop:
+                    break;
+                default:
+                    // Logical and physical extents are signed; sizes and counts are not.
+                    item.shown = raw.tag >= 1 && raw.tag <= 4
+                                     ? Format("%lld", SignExtend(raw.data, raw.dataSize))
+                                     : Format("%lld", raw.data);
+                    break;
+            }
+            break;
+        case kLocal:
+            item.type = "Local";
+            item.tag = kLocalTags[raw.tag];
+            if (raw.tag == kUsage || raw.tag == kUsageMinimum || raw.tag == kUsageMaximum) {
+                item.shown = Hex(raw.data, raw.dataSize == 4 ? 4 : (raw.dataSize == 2 ? 2 : 1));
+                item.meaning = UsageMeaning(raw, page);
+            } else {
+                item.shown = Format("%lld", raw.data);
+                if (raw.tag == kDelimiter) {
+                    item.meaning = raw.data == 1 ? "open set" : raw.data == 0 ? "close set" : "";
+                }
+            }
+            break;
+        case kReserved:
+            break;
+    }
+    return item;
+}
 
 }  // namespace
 
-std::optional<ParsedReport> ParseReportDescriptor(std::span<const std::uint8_t> bytes,
-                                                  std::size_t offset, std::size_t limit,
-                                                  ReportExtent extent) {
-    if (offset >= bytes.size() || limit == 0) return std::nullopt;
+std::size_t ReportDescriptorLength(std::span<const std::uint8_t> bytes, std::size_t offset,
+                                   std::size_t limit, ReportExtent extent, std::size_t* budget) {
+    if (offset >= bytes.size() || limit == 0) return 0;
     const std::size_t end = offset + std::min(limit, bytes.size() - offset);
-    if (extent == ReportExtent::Exact && end - offset != limit) return std::nullopt;
+    if (extent == ReportExtent::Exact && end - offset != limit) return 0;
 
-    Parser parser(bytes, offset, end);
-    const bool whole = parser.run();
-    if (parser.lastWholeEnd() == 0) return std::nullopt;
-    ParsedReport parsed;
-    if (extent == ReportExtent::Exact) {
-        if (!whole || parser.lastWholeEnd() != end) return std::nullopt;
+    ItemRules rules;
+    std::size_t q = offset;
+    std::size_t lastWholeEnd = 0;
+    while (q < end) {
+        RawItem item;
+        if (!ReadItem(bytes, q, end, &item) || !rules.take(item)) break;
+        // Every byte examined counts against the budget; once it is spent, nothing is found.
+        if (item.size > *budget) {
+            *budget = 0;
+            return 0;
+        }
+        *budget -= item.size;
+        q += item.size;
+        if (!item.isLong && item.type == kMain && item.tag == kEndCollection &&
+            rules.depth() == 0) {
+            lastWholeEnd = q;
+        }
     }
-    parsed.items = std::move(parser.items());
-    parsed.items.resize(parser.lastWholeItems());
-    parsed.length = parser.lastWholeEnd() - offset;
-    return parsed;
+    if (lastWholeEnd == 0) return 0;
+    if (extent == ReportExtent::Exact) return q == end && lastWholeEnd == end ? limit : 0;
+    return lastWholeEnd - offset;
+}
+
+std::vector<HidItem> ReportDescriptorItems(std::span<const std::uint8_t> bytes, std::size_t offset,
+                                           std::size_t length) {
+    std::vector<HidItem> items;
+    ItemRules rules;
+    const std::size_t end = offset + length;
+    for (std::size_t q = offset; q < end;) {
+        RawItem raw;
+        if (!ReadItem(bytes, q, end, &raw)) break;
+        const int depthBefore = rules.depth();
+        rules.take(raw);
+        // An End Collection stands at the depth of its Collection.
+        items.push_back(Describe(raw, rules.usagePage(), std::min(depthBefore, rules.depth())));
+        q += raw.size;
+    }
+    return items;
 }
 
 }  // namespace tarvik::inspect

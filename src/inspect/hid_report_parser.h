@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -26,15 +25,15 @@ enum class ReportExtent {
     LongestWhole,
 };
 
-struct ParsedReport {
-    std::vector<HidItem> items;
-    std::size_t length = 0;
-};
+// The length of the report descriptor at `offset` in `bytes`, or 0 when there is none of the
+// extent asked for. `budget` counts down the bytes of items examined; once it is spent, nothing
+// more is examined and 0 is returned, so that a walk over pathological bytes stays bounded.
+std::size_t ReportDescriptorLength(std::span<const std::uint8_t> bytes, std::size_t offset,
+                                   std::size_t limit, ReportExtent extent, std::size_t* budget);
 
-// Parses from `offset` in `bytes` (offsets in the items are positions in `bytes`). Nothing when
-// the bytes do not make a report descriptor of the extent asked for.
-std::optional<ParsedReport> ParseReportDescriptor(std::span<const std::uint8_t> bytes,
-                                                  std::size_t offset, std::size_t limit,
-                                                  ReportExtent extent);
+// The items of the report descriptor of `length` bytes at `offset` that ReportDescriptorLength
+// found, decoded (offsets in the items are positions in `bytes`).
+std::vector<HidItem> ReportDescriptorItems(std::span<const std::uint8_t> bytes, std::size_t offset,
+                                           std::size_t length);
 
 }  // namespace tarvik::inspect
