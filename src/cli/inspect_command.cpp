@@ -14,14 +14,17 @@
 namespace tarvik::cli {
 namespace {
 
-// Reads at most `limit` bytes, and one more to tell a larger file. Returns 0 or an errno.
+// Reads at most `limit` bytes of a regular file, and one more to tell a larger file. Returns 0
+// or an errno. Anything else is refused before it is read: a pipe or a device could keep the
+// program waiting.
 int ReadFile(const std::string& path, std::size_t limit, std::vector<std::uint8_t>* bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         ::close(fd);
-        return EISDIR;
+        return error;
     }
     bytes->resize(limit + 1);
     std::size_t got = 0;
@@ -43,8 +46,8 @@ int ReadFile(const std::string& path, std::size_t limit, std::vector<std::uint8_
 Outcome RunInspect(const std::string& path, Console& console) {
     std::vector<std::uint8_t> bytes;
     if (const int error = ReadFile(path, inspect::kLargestReport, &bytes); error != 0) {
-        return Failed("Error",
-                      "The test report " + path + " cannot be read: " + std::strerror(error) + ".",
+        const std::string why = error == EINVAL ? "it is not a file" : std::strerror(error);
+        return Failed("Error", "The test report " + path + " cannot be read: " + why + ".",
                       "Check the file's name and that you may read it.");
     }
     if (bytes.size() > inspect::kLargestReport) {

@@ -13,6 +13,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/explanations.h"
+#include "cli/inspect_command.h"
 #include "cli/outcome.h"
 #include "cli/report_destination.h"
 #include "cli/terminal_display.h"
@@ -237,6 +238,27 @@ TEST_F(ReportDestinationTest, TheReportAppearsWholeAndNeverReplacesUnasked) {
     EXPECT_EQ(read("taken.txt"), expected);
     EXPECT_EQ(SaveReportFile(folder + "/gone/x.txt", data, false), ENOENT);
     EXPECT_EQ(entries(), (std::vector<std::string>{"r.txt", "taken.txt"}));
+}
+
+TEST_F(ReportDestinationTest, InspectReadsOnlyFilesAndNeverWaitsOnAPipe) {
+    const std::string pipe = folder + "/pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    Console console(true);
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {pipe, "The test report " + pipe + " cannot be read: it is not a file."},
+        {folder, "The test report " + folder + " cannot be read: Is a directory."},
+        {folder + "/none",
+         "The test report " + folder + "/none cannot be read: No such file or directory."},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = RunInspect(c.path, console);
+        EXPECT_EQ(outcome.exitCode, kExitFailed);
+        EXPECT_EQ(outcome.message, c.message);
+    }
 }
 
 }  // namespace
