@@ -4,8 +4,8 @@
 // that starts nothing is added to the current unrecognised run.
 
 #include <algorithm>
-#include <cstdio>
 
+#include "inspect/counted.h"
 #include "inspect/hid_report_parser.h"
 #include "inspect/inspection.h"
 #include "inspect/usb_descriptors.h"
@@ -26,12 +26,6 @@ Block Unrecognised(std::size_t offset, std::size_t length, std::string note = {}
     block.length = block.rawLength = length;
     block.note = std::move(note);
     return block;
-}
-
-std::string Count(std::size_t n, const char* unit) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%zu %s%s", n, unit, n == 1 ? "" : "s");
-    return text;
 }
 
 // What may come first inside a configuration: an interface, an interface association, or the
@@ -118,8 +112,8 @@ class Scanner {
         }
         if (found > interfaces) return Walk::Broken;
         header.length = n - p;
-        header.note =
-            "the data ends " + Count(end - n, "byte") + " before the configuration's wTotalLength";
+        header.note = "the data ends " + Counted(end - n, "byte") +
+                      " before the configuration's wTotalLength";
         if (q < n) {
             header.children.push_back(Unrecognised(q, n - q, "cut short by the end of the data"));
         }
@@ -143,7 +137,7 @@ class Scanner {
         }
         Block next = *header;
         if (walkConfiguration(next, p + 9) == Walk::Broken) return std::nullopt;
-        header->note = "header only: the other " + Count(header->fields[2].value - 9, "byte") +
+        header->note = "header only: the other " + Counted(header->fields[2].value - 9, "byte") +
                        " of this configuration follow in the next one";
         return header;
     }
@@ -217,7 +211,7 @@ Inspection InspectReport(std::span<const std::uint8_t> file) {
     info.length = info.rawLength = std::min(file.size(), kInformationBlockSize);
     inspection.complete = file.size() > kInformationBlockSize;
     if (file.size() < kInformationBlockSize) {
-        info.note = "the file ends " + Count(kInformationBlockSize - file.size(), "byte") +
+        info.note = "the file ends " + Counted(kInformationBlockSize - file.size(), "byte") +
                     " before the end of the 64-byte information block";
     } else if (file.size() == kInformationBlockSize) {
         info.note = "no enumeration data follows it";

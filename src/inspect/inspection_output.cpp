@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "inspect/counted.h"
+
 namespace tarvik::inspect {
 namespace {
 
@@ -23,12 +25,6 @@ std::string HexBytes(std::span<const std::uint8_t> bytes, const char* separator)
         text += kDigits[bytes[i] >> 4];
         text += kDigits[bytes[i] & 0xF];
     }
-    return text;
-}
-
-std::string Plural(std::size_t n, const char* unit) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%zu %s%s", n, unit, n == 1 ? "" : "s");
     return text;
 }
 
@@ -74,7 +70,8 @@ void ListItems(std::string& out, const Block& block, std::span<const std::uint8_
 void ListBlock(std::string& out, const Block& block, std::span<const std::uint8_t> file,
                std::size_t depth) {
     const std::string indent(2 * depth, ' ');
-    out += indent + Offset(block.offset) + "  " + block.title + "  " + Plural(block.length, "byte");
+    out +=
+        indent + Offset(block.offset) + "  " + block.title + "  " + Counted(block.length, "byte");
     if (!block.note.empty()) out += "  (" + block.note + ")";
     out += "\n";
     const std::string inner = indent + "        ";
@@ -144,8 +141,8 @@ nlohmann::ordered_json BlockJson(const Block& block, std::span<const std::uint8_
 std::string ListInspection(const Inspection& inspection, std::span<const std::uint8_t> file,
                            std::string_view name) {
     std::string out =
-        "Test report " + std::string(name) + ": " + Plural(inspection.fileSize, "byte") + "\n\n";
-    out += "Information block  " + Plural(inspection.informationBlock.length, "byte");
+        "Test report " + std::string(name) + ": " + Counted(inspection.fileSize, "byte") + "\n\n";
+    out += "Information block  " + Counted(inspection.informationBlock.length, "byte");
     if (!inspection.informationBlock.note.empty()) {
         out += "  (" + inspection.informationBlock.note + ")";
     }
@@ -154,7 +151,7 @@ std::string ListInspection(const Inspection& inspection, std::span<const std::ui
     if (!inspection.complete) return out;
 
     out += "\nEnumeration data  " + Offset(kInformationBlockSize) + "  " +
-           Plural(inspection.fileSize - kInformationBlockSize, "byte") + "\n";
+           Counted(inspection.fileSize - kInformationBlockSize, "byte") + "\n";
     for (const Block& block : inspection.enumerationData) {
         out += "\n";
         ListBlock(out, block, file, 0);
