@@ -84,6 +84,7 @@ bench: build
 	tests/e2e/with-xvfb.sh ./build/bin/bench_startup --references 2 \
 	  ./build/bin/bench_bare_window $(STARTUP_PICTURE) -- \
 	  ./build/bin/bench_bare_label $(STARTUP_PICTURE) -- ./build/bin/tarvik-diagnose
+	./build/bin/bench_inspect
 
 clean:
 	rm -rf build build-asan build-tsan build-package

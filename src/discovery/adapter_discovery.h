@@ -39,6 +39,11 @@ int FindPresentAdapter();
 // course.
 int OnDeviceChange(std::uintptr_t event, const DeviceBroadcastHeader* record);
 
+// The job the settle timer asks the link worker for once installation has settled:
+// WM_LINK_DIAGNOSE unless a program asks for another of the worker's jobs (the terminal program's
+// status asks for WM_LINK_STATUS). Main thread, before discovery starts.
+void SetSettledAdapterJob(std::uint32_t job);
+
 // The settle timer's callback, on the main thread.
 void SettleTimerProc(WindowHandle window, std::uint32_t message, std::uintptr_t timerId,
                      std::uint32_t time);

@@ -11,6 +11,8 @@
 namespace tarvik {
 namespace {
 
+std::uint32_t settledJob = WM_LINK_DIAGNOSE;
+
 // A process without an installation queue has nothing pending.
 std::int32_t WaitNoPendingInstallEvents() {
     DeviceInstallationQueue* queue = CurrentDeviceInstallationQueue();
@@ -19,6 +21,8 @@ std::int32_t WaitNoPendingInstallEvents() {
 }
 
 }  // namespace
+
+void SetSettledAdapterJob(std::uint32_t job) { settledJob = job; }
 
 void RestartSettleTimer(WindowHandle window) {
     TimerService* timers = CurrentTimerService();
@@ -40,7 +44,7 @@ void SettleTimerProc(WindowHandle window, std::uint32_t /*message*/, std::uintpt
     if (pending == WAIT_OBJECT_0) {
         LogSupportEvent("device installation settled: diagnose run asked");
         StopSettleTimer(window);
-        PostThreadMessage(AdapterLink.workerThread, WM_LINK_DIAGNOSE, 0,
+        PostThreadMessage(AdapterLink.workerThread, settledJob, 0,
                           static_cast<std::intptr_t>(window));
     } else if (pending == WAIT_FAILED) {
         // Given up until the adapter arrives again.

@@ -104,19 +104,29 @@ void checkFirmwareVersion(WindowHandle window) {
     CloseDevice();
 }
 
-}  // namespace
-
-void RunDiagnose(WindowHandle window) {
-    LogSupportEvent("diagnose run: opening %s", CopyAdapterDevicePath().c_str());
+// Opens the channel and asks the working mode into RunStatus. On failure the channel is closed
+// again and the window told; returns whether the job goes on.
+bool openAndAskRunStatus(WindowHandle window) {
     if (const std::int32_t r = OpenDevice(); r != 0) {
         char line[64];
         std::snprintf(line, sizeof line, protocol::kDiagnoseOpenFailure, static_cast<int>(r));
         SetLinkErrorText(line);
         PostWindowMessage(window, WM_LINK_ERROR, 0, 0);
-        return;
+        return false;
     }
-    if (GetSysRunStatus() != 0) return failJob(window);
+    if (GetSysRunStatus() != 0) {
+        failJob(window);
+        return false;
+    }
     LogSupportEvent("run status: working mode %u", RunStatus[0]);
+    return true;
+}
+
+}  // namespace
+
+void RunDiagnose(WindowHandle window) {
+    LogSupportEvent("diagnose run: opening %s", CopyAdapterDevicePath().c_str());
+    if (!openAndAskRunStatus(window)) return;
     switch (RunStatus[0]) {
         case protocol::kModeRecover:
             return recoverFirmware(window);
@@ -125,6 +135,21 @@ void RunDiagnose(WindowHandle window) {
         default:
             return checkFirmwareVersion(window);
     }
+}
+
+void RunStatusQuery(WindowHandle window) {
+    if (!openAndAskRunStatus(window)) return;
+    const std::uint8_t mode = RunStatus[0];
+    std::uint8_t block[kFirmwareConfigBlockSize];
+    if (readFirmwareConfigBlock(block) != 0) return failJob(window);
+    std::intptr_t size = kStatusNoEnumDataSize;
+    if (mode == protocol::kModeDiagnose) {
+        std::uint32_t answered = 0;
+        if (ReadEnumDataSize(&answered) != 0) return failJob(window);
+        size = static_cast<std::intptr_t>(answered);
+    }
+    CloseDevice();
+    PostWindowMessage(window, WM_ADAPTER_STATUS, mode, size);
 }
 
 }  // namespace tarvik

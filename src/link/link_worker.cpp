@@ -40,6 +40,9 @@ struct ReadySignal {
             case WM_LINK_UPGRADE:
                 RunUpgradeJob(window);
                 break;
+            case WM_LINK_STATUS:
+                RunStatusQuery(window);
+                break;
             default:
                 break;
         }

@@ -6,8 +6,9 @@
 
 // The link worker: one thread that owns all adapter I/O. It sleeps on its thread message queue and
 // runs one job per message, in arrival order: WM_LINK_DIAGNOSE runs the diagnose run,
-// WM_LINK_UPGRADE the upgrade job, with the message's lParam as the window to tell; every other
-// message is ignored. It never leaves its loop and ends with the process.
+// WM_LINK_UPGRADE the upgrade job, WM_LINK_STATUS the status query, with the message's lParam as
+// the window to tell; every other message is ignored. It never leaves its loop and ends with the
+// process.
 namespace tarvik {
 
 // Stores `owner` as AdapterLink's owner window and starts the worker. Waits up to 100 ms for the

@@ -9,6 +9,10 @@
 // however it ends, so a crashed copy never blocks the next start.
 namespace tarvik {
 
+// The lock both programs of the tool take, the window and the terminal one: only one of them runs
+// at a time in a user session. The name begins with a blank.
+inline constexpr std::string_view kToolInstanceLockName = " Tarvik Mutex for Only Run";
+
 enum class SingleInstanceResult {
     Acquired,       // this process holds the lock until it ends
     AlreadyExists,  // another process holds it

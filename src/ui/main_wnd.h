@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "kit/layout_window.h"
+#include "platform/single_instance.h"
 
 namespace tarvik {
 
@@ -14,11 +15,10 @@ namespace tarvik {
 // change, the firmware upgrade, the test report or the end of the program.
 class CMainWnd : public kit::LayoutWindow {
 public:
-    // The product's single-instance lock. Another program built on this window (the simulated
-    // one) takes a lock of its own, so that it and the product do not refuse each other.
-    static constexpr std::string_view kProductInstanceName = " Tarvik Mutex for Only Run";
-
-    explicit CMainWnd(std::string_view singleInstanceName = kProductInstanceName);
+    // The product's single-instance lock (shared with the terminal program) by default. Another
+    // program built on this window (the simulated one) takes a lock of its own, so that it and
+    // the product do not refuse each other.
+    explicit CMainWnd(std::string_view singleInstanceName = kToolInstanceLockName);
 
     QString windowClassName() const override;
     QString layoutFile() const override;

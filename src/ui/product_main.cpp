@@ -9,6 +9,7 @@
 #include "platform/linux/udev_hid_interface_source.h"
 #include "platform/linux/udev_installation_queue.h"
 #include "platform/qt/qt_descriptor_watcher.h"
+#include "platform/single_instance.h"
 #include "ui/command_line.h"
 #include "ui/main_wnd.h"
 #include "ui/program_entry.h"
@@ -42,5 +43,5 @@ int main(int argc, char** argv) {
     tarvik::UdevDeviceNotifications notifications(watcher);
     tarvik::InstallDeviceNotificationService(&notifications);
 
-    return tarvik::RunProgramEntry(tarvik::CMainWnd::kProductInstanceName);
+    return tarvik::RunProgramEntry(tarvik::kToolInstanceLockName);
 }

@@ -218,6 +218,18 @@ TEST_F(DiscoveryTest, AdapterFoundAtStartIsAskedForOncePeriodHasPassed) {
     EXPECT_TRUE(windowMessages().empty());
 }
 
+TEST_F(DiscoveryTest, SettledAdapterIsHandedToTheJobTheProgramChose) {
+    SetSettledAdapterJob(WM_LINK_STATUS);
+    interfaces_.interfaces = {{kAdapter0}};
+    FindPresentAdapter();
+    timers_.advance(1000);
+    SetSettledAdapterJob(WM_LINK_DIAGNOSE);
+    const auto messages = workerMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].number, WM_LINK_STATUS);
+    EXPECT_EQ(messages[0].lParam, static_cast<std::intptr_t>(owner_));
+}
+
 TEST_F(DiscoveryTest, ArrivalRestartsTheWaitWithTheNewestPath) {
     plug(kAdapter0);
     timers_.advance(500);

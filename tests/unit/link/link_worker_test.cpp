@@ -382,6 +382,48 @@ TEST_F(LinkWorkerTest, SupportLogTellsEachStepAndTheFailedCommandOnce) {
     }
 }
 
+TEST_F(LinkWorkerTest, StatusQueryReadsWithoutFetching) {
+    struct Case {
+        const char* what;
+        std::function<void(SimulatedAdapter&)> setup;
+        std::vector<Note> notes;
+        std::intptr_t size;  // lParam of WM_ADAPTER_STATUS
+        const char* text;
+        std::uint64_t exchanges;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"diagnose mode", [](SimulatedAdapter&) {},
+         {{WM_ADAPTER_STATUS, 5}}, static_cast<std::intptr_t>(kDataSize), "before", 4},
+        {"diagnose mode, no data", [](SimulatedAdapter& s) { s.setEnumerationData({}); },
+         {{WM_ADAPTER_STATUS, 5}}, 0, "before", 4},
+        {"other firmware", [](SimulatedAdapter& s) { s.setWorkingMode(1); s.setFirmwareVersion(1, 0, 3); },
+         {{WM_ADAPTER_STATUS, 1}}, kStatusNoEnumDataSize, "before", 3},
+        {"open failed", [](SimulatedAdapter& s) { s.unplug(); },
+         {{WM_LINK_ERROR, 0}}, 0, "Read Config: OpenDevice(2)", 0},
+        {"block unreadable", [](SimulatedAdapter& s) { s.setFault(3, Fault::NoAnswer); },
+         {{WM_LINK_ERROR, 0}}, 0, "ReadFlash:Read(86,258)", 3},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InitLinkBuffers();
+        SetLinkErrorText("before");
+        useAdapter(std::make_unique<SimulatedAdapter>());
+        c.setup(*sim);
+        RecorderWindow window;
+        Observed seen;
+        EXPECT_EQ(run(WM_LINK_STATUS, window, &seen), c.notes);
+        EXPECT_EQ(seen.text, c.text);
+        EXPECT_EQ(sim->exchangeCount(), c.exchanges);
+        EXPECT_EQ(seen.infoBlock, Bytes(64, 0)) << "the information block is not read";
+        if (c.notes[0].first == WM_ADAPTER_STATUS) {
+            EXPECT_EQ(window.received[0].lParam, c.size);
+            EXPECT_EQ(seen.configBlock, sim->readFlash(sim::kConfigBlockAddress, 64));
+        }
+    }
+}
+
 TEST_F(LinkWorkerTest, TheLargestEnumerationDataArrivesWhole) {
     enumData = Pattern(65535, 0x07);
     useAdapter(std::make_unique<SimulatedAdapter>());

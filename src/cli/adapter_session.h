@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "cli/cli_options.h"
+#include "cli/console.h"
+#include "cli/outcome.h"
+#include "platform/linux/poll_event_loop.h"
+
+// The terminal program's road to the adapter, for report, upgrade and status: the same
+// discovery, link worker, firmware and report code as the window program, with the terminal in
+// place of the windows. The session is a window to the rest of the system: discovery's timer runs
+// on it, and the link worker tells it the outcome of each job.
+namespace tarvik::cli {
+
+// Installs the device services the program reaches the adapter through (the real ones or the
+// simulated adapter's), with `watcher` as the main loop. Returns 0, or an exit code with `error`
+// set to one line.
+using ServiceInstaller = std::function<int(DescriptorWatcher& watcher, std::string* error)>;
+
+// Runs one adapter command on `loop` (installed as the window message router and timer service
+// by the caller) until it ends. Before anything else it takes the single-instance lock that the
+// window program takes too, and checks what can be checked without the adapter (the report's
+// destination, whether an upgrade can be confirmed); only then are the device services installed.
+// `signalFd` is a signalfd for SIGINT and SIGTERM, or -1.
+Outcome RunAdapterCommand(const CliOptions& options, PollEventLoop& loop, Console& console,
+                          const ServiceInstaller& install, int signalFd);
+
+}  // namespace tarvik::cli

@@ -1,0 +1,25 @@
+// tarvik-diagnose-cli-sim: the terminal program on the simulated adapter, driven by the scenario
+// file named by TARVIK_SIM_SCENARIO. For the tests; it can reach no real adapter, since the only
+// device it opens is the simulated one.
+
+#include <cstdio>
+
+#include "cli/terminal_program.h"
+#include "sim/scenario_file.h"
+#include "sim/simulated_program_services.h"
+
+int main(int argc, char** argv) {
+    tarvik::cli::RunTerminalProgram(
+        argc, argv, "tarvik-diagnose-cli-sim",
+        [](tarvik::DescriptorWatcher& watcher, std::string* error) {
+            // A scenario with an error is refused before the adapter is made, as the simulated
+            // window program does.
+            auto scenario = tarvik::sim::LoadScenarioFromEnvironment(error);
+            if (!scenario) return 2;
+            // Lives until the process ends: the link worker may reach the adapter at any moment.
+            auto services = tarvik::sim::InstallSimulatedAdapter(*scenario, watcher, error);
+            if (!services) return 2;
+            services.release();
+            return 0;
+        });
+}

@@ -1,0 +1,103 @@
+#include "cli/terminal_program.h"
+
+#include <signal.h>
+#include <sys/signalfd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "cli/console.h"
+#include "cli/inspect_command.h"
+#include "cli/outcome.h"
+#include "platform/process.h"
+
+namespace tarvik::cli {
+namespace {
+
+std::string_view CommandKey(Command command) {
+    switch (command) {
+        case Command::Report:
+            return "report";
+        case Command::Upgrade:
+            return "upgrade";
+        case Command::Status:
+            return "status";
+        case Command::Inspect:
+            return "inspect";
+        default:
+            return "";
+    }
+}
+
+// Ctrl-C and a termination request reach the main loop through a descriptor, so that the
+// session decides what they mean (at a question, while the firmware is written). Blocked here,
+// before any other thread starts, so that every thread inherits the block and none of them takes
+// the signal itself. Returns -1 when that cannot be arranged; the signals then act as usual.
+int SignalDescriptor() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) return -1;
+    const int fd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (fd < 0) pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+    return fd;
+}
+
+[[noreturn]] void End(const Outcome& outcome, Command command, Console& console) {
+    if (console.json()) {
+        console.out(JsonText(OutcomeJson(CommandKey(command), outcome)));
+    } else if (outcome.exitCode == kExitDone) {
+        console.out(OutcomeText(outcome));
+    } else {
+        std::string text = OutcomeText(outcome);
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        console.note(text);
+    }
+    // The link worker may still run: the process ends at once, without static destructors.
+    ExitProcessNow(outcome.exitCode);
+}
+
+}  // namespace
+
+void RunTerminalProgram(int argc, char** argv, std::string_view program,
+                        const ServiceInstaller& install) {
+    std::vector<std::string_view> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    const ParsedCommandLine parsed = ParseCommandLine(args);
+    if (!parsed.options) {
+        Console console(false);
+        console.note(std::string(program) + ": " + parsed.error + "\nTry \"" +
+                     std::string(program) + " --help\".");
+        ExitProcessNow(kExitUsage);
+    }
+    const CliOptions& options = *parsed.options;
+    Console console(options.json);
+
+    switch (options.command) {
+        case Command::Help:
+            console.out(UsageText(program));
+            ExitProcessNow(kExitDone);
+        case Command::Version:
+            console.out(std::string(program) + " " + TARVIK_VERSION + "\n");
+            ExitProcessNow(kExitDone);
+        case Command::Inspect:
+            End(RunInspect(*options.path, console), options.command, console);
+        default:
+            break;
+    }
+
+    const int signalFd = SignalDescriptor();
+    PollEventLoop loop;
+    if (loop.startError() != 0) {
+        End(Failed("Error", "The main loop cannot start.", std::strerror(loop.startError())),
+            options.command, console);
+    }
+    InstallWindowMessageRouter(&loop);
+    InstallTimerService(&loop);
+    End(RunAdapterCommand(options, loop, console, install, signalFd), options.command, console);
+}
+
+}  // namespace tarvik::cli

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+#include "cli/adapter_session.h"
+
+// The terminal program's entry, shared by the product and the simulated build: reads the command
+// line, runs the command and ends the process with its exit code.
+namespace tarvik::cli {
+
+// `program` names the program in messages; `install` installs the device services for the
+// commands that talk to the adapter. Does not return.
+[[noreturn]] void RunTerminalProgram(int argc, char** argv, std::string_view program,
+                                     const ServiceInstaller& install);
+
+}  // namespace tarvik::cli

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "inspect/inspection.h"
+
+// The two forms of an inspection: a listing for people, and the same as data for scripts.
+namespace tarvik::inspect {
+
+// `file` is the report's bytes, `name` how the report is called in the heading.
+std::string ListInspection(const Inspection& inspection, std::span<const std::uint8_t> file,
+                           std::string_view name);
+
+nlohmann::ordered_json InspectionJson(const Inspection& inspection,
+                                      std::span<const std::uint8_t> file, std::string_view name);
+
+}  // namespace tarvik::inspect

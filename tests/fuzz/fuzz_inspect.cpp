@@ -1,0 +1,42 @@
+// Feeds arbitrary bytes to the report inspector, as a whole report file and as enumeration data
+// behind a descriptor set of a real device, so that the fuzzer starts deep in configurations,
+// strings and report descriptors. Every inspection is also listed and turned into data, which
+// touch every offset the inspection recorded: none may fall outside the file.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "descriptor_sets.h"
+#include "inspect/inspection.h"
+#include "inspect/inspection_output.h"
+
+namespace {
+
+using namespace tarvik::inspect;
+
+void InspectAndShow(const std::vector<std::uint8_t>& file) {
+    const Inspection inspection = InspectReport(file);
+    const std::string listing = ListInspection(inspection, file, "fuzz");
+    const auto json = InspectionJson(inspection, file, "fuzz");
+    // Everything the inspection names is text a JSON writer accepts.
+    (void)json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::strict);
+    if (listing.empty()) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > kLargestReport) return 0;
+    const std::vector<std::uint8_t> bytes(data, data + size);
+    InspectAndShow(bytes);
+
+    // The same bytes behind the start of a real device's enumeration, cut at a place the first
+    // byte chooses: inside its device descriptor, its configuration or its report descriptor.
+    if (size == 0) return 0;
+    const testing::Bytes set = testing::CompositeEnumeration();
+    const std::size_t cut = data[0] * set.size() / 256;
+    testing::Bytes enumeration(set.begin(), set.begin() + static_cast<std::ptrdiff_t>(cut));
+    enumeration.insert(enumeration.end(), bytes.begin() + 1, bytes.end());
+    InspectAndShow(testing::Report(enumeration));
+    return 0;
+}

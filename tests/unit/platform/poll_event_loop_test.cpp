@@ -1,0 +1,147 @@
+#include "platform/linux/poll_event_loop.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/message_numbers.h"
+
+namespace tarvik {
+namespace {
+
+// A window whose handler is the test's: it sees every message the loop delivers to it.
+class HandlerWindow : public WindowMessageReceiver {
+  public:
+    explicit HandlerWindow(std::function<void(const Message&)> handler)
+        : handler_(std::move(handler)), handle(RegisterWindow(this)) {}
+    ~HandlerWindow() override { UnregisterWindow(handle); }
+    void receiveMessage(const Message& m) override { handler_(m); }
+
+  private:
+    std::function<void(const Message&)> handler_;
+
+  public:
+    const WindowHandle handle;
+};
+
+class PollEventLoopTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(loop.startError(), 0);
+        InstallWindowMessageRouter(&loop);
+    }
+    void TearDown() override { InstallWindowMessageRouter(nullptr); }
+
+    // Ends a loop that a fault would leave running; generous, only a hang reaches it.
+    void guard(WindowHandle window) {
+        loop.setTimer(
+            window, kGuardTimer, 60000,
+            [](WindowHandle, std::uint32_t, std::uintptr_t, std::uint32_t) { std::_Exit(99); });
+    }
+
+    static constexpr std::uintptr_t kGuardTimer = 77;
+    PollEventLoop loop;
+};
+
+TEST_F(PollEventLoopTest, MessagesFromAnotherThreadArriveInOrderAndQuitEndsTheRun) {
+    constexpr std::uintptr_t kCount = 5000;
+    std::vector<std::uintptr_t> seen;
+    HandlerWindow window([&](const Message& m) {
+        seen.push_back(m.wParam);
+        if (m.wParam == kCount - 1) loop.quit(7);
+    });
+    guard(window.handle);
+    std::thread sender([&] {
+        for (std::uintptr_t i = 0; i < kCount; ++i) {
+            ASSERT_TRUE(PostWindowMessage(window.handle, WM_USER, i, 0));
+        }
+    });
+    EXPECT_EQ(loop.run(), 7);
+    sender.join();
+    ASSERT_EQ(seen.size(), kCount);
+    for (std::uintptr_t i = 0; i < kCount; ++i) ASSERT_EQ(seen[i], i);
+}
+
+// The timer procedures are plain functions: they reach the test through these.
+PollEventLoop* currentLoop = nullptr;
+std::vector<std::uintptr_t> ticks;
+
+void CountingProc(WindowHandle window, std::uint32_t message, std::uintptr_t id, std::uint32_t) {
+    EXPECT_EQ(message, WM_TIMER);
+    ticks.push_back(id);
+    // Timer 1 stops itself after its third tick; timer 2 ends the run at its first tick after
+    // timer 1 has stopped.
+    if (id == 1 && std::count(ticks.begin(), ticks.end(), 1u) == 3) {
+        EXPECT_TRUE(currentLoop->killTimer(window, 1));
+    }
+    if (id == 2 && !currentLoop->isTimerRunning(window, 1)) currentLoop->quit(0);
+}
+
+TEST_F(PollEventLoopTest, TimersTickUntilKilledEvenFromTheirOwnProcedure) {
+    HandlerWindow window([](const Message&) {});
+    guard(window.handle);
+    currentLoop = &loop;
+    ticks.clear();
+    ASSERT_TRUE(loop.setTimer(window.handle, 1, 5, &CountingProc));
+    ASSERT_TRUE(loop.setTimer(window.handle, 2, 40, &CountingProc));
+    EXPECT_EQ(loop.run(), 0);
+    EXPECT_EQ(std::count(ticks.begin(), ticks.end(), 1u), 3);
+    EXPECT_FALSE(loop.isTimerRunning(window.handle, 1));
+    EXPECT_TRUE(loop.isTimerRunning(window.handle, 2));
+    EXPECT_FALSE(loop.killTimer(window.handle, 1)) << "a stopped timer cannot be killed again";
+}
+
+TEST_F(PollEventLoopTest, ATimerNeedsAWindowAndStopsWithIt) {
+    EXPECT_FALSE(loop.setTimer(12345, 1, 10, &CountingProc)) << "no such window";
+
+    auto gone = std::make_unique<HandlerWindow>([](const Message&) {});
+    const WindowHandle goneHandle = gone->handle;
+    ASSERT_TRUE(loop.setTimer(goneHandle, 3, 1, &CountingProc));
+    gone.reset();
+
+    HandlerWindow window([](const Message&) {});
+    guard(window.handle);
+    currentLoop = &loop;
+    ticks.clear();
+    // Timer 2 ends the run at its first tick (timer 1 is not running on this window).
+    ASSERT_TRUE(loop.setTimer(window.handle, 2, 30, &CountingProc));
+    EXPECT_EQ(loop.run(), 0);
+    EXPECT_EQ(ticks, std::vector<std::uintptr_t>{2});
+    EXPECT_FALSE(loop.isTimerRunning(goneHandle, 3));
+}
+
+TEST_F(PollEventLoopTest, ReadableDescriptorsReachTheirCallbackUntilUnwatched) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    HandlerWindow ender([&](const Message&) { loop.quit(3); });
+    guard(ender.handle);
+    std::string got;
+    // One byte per call: the loop calls again while more is there, until the callback unwatches.
+    ASSERT_TRUE(loop.watchReadable(pipeFds[0], [&] {
+        char c;
+        ASSERT_EQ(::read(pipeFds[0], &c, 1), 1);
+        got += c;
+        if (c == '.') {
+            loop.unwatch(pipeFds[0]);
+            PostWindowMessage(ender.handle, WM_USER, 0, 0);
+        }
+    }));
+    ASSERT_EQ(::write(pipeFds[1], "ab.c", 4), 4);
+    EXPECT_EQ(loop.run(), 3);
+    EXPECT_EQ(got, "ab.");
+    char rest;
+    EXPECT_EQ(::read(pipeFds[0], &rest, 1), 1);
+    EXPECT_EQ(rest, 'c') << "the byte after the unwatch stays unread";
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+}
+
+}  // namespace
+}  // namespace tarvik
