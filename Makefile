@@ -1,7 +1,7 @@
-# Thin wrapper over the CMake presets. `make test` is what CI runs.
+# Thin wrapper over the CMake presets. `make test` and `make test-vm` are what CI runs.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test test-default test-asan test-tsan bench run demo install clean
+.PHONY: all deps build test test-default test-asan test-tsan test-vm bench run demo install clean
 
 all: build
 
@@ -26,6 +26,12 @@ test-tsan: deps
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan -j $(JOBS)
+
+# The product on a real Linux kernel under qemu, against a USB gadget: see tests/vm/run.sh.
+# What the guest boots is fetched from the system's apt sources and kept in build/vm/.
+test-vm: build
+	./scripts/install-deps --vm
+	./tests/vm/run.sh build
 
 # Both programs need a display; without one they say so in one line and stop before building.
 no_display = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,no-display)
