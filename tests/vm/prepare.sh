@@ -8,13 +8,17 @@
 #   CACHE/kernel-<package version>/   the uncompressed kernel, the modules the guest needs
 #   CACHE/udev-<version>/root/        udev (the version of this machine's libudev1) and kmod,
 #                                     laid out for a merged-/usr root
-# The initramfs is made again on every run: it is small and follows this script and init.
+# The initramfs is made again on every run: it is small and follows this script and init. Older
+# versions are removed once the current ones are in place.
 set -euo pipefail
 
 cache=${1:?the cache folder}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$cache"
 cache=$(cd "$cache" && pwd)
+# Downloads and half-made things; the folders kept are renamed into place only when complete.
+work=$(mktemp -d "$cache/.work.XXXXXX")
+trap 'rm -rf "$work"' EXIT
 
 say() { echo "vm-prepare: $*" >&2; }
 die() { echo "vm-prepare: $*" >&2; exit 1; }
@@ -35,13 +39,13 @@ if [ -z "$(candidate linux-image-amd64)" ]; then
     apt-get update >&2
 fi
 
-# fetch_unpack PACKAGE=VERSION FOLDER: downloads the package and unpacks it into FOLDER.
+# fetch_unpack PACKAGE[=VERSION] FOLDER: downloads the package and unpacks it into FOLDER.
 fetch_unpack() {
-    local spec=$1 into=$2 debs
-    debs=$(mktemp -d "$cache/debs.XXXXXX")
-    (cd "$debs" && "${apt_download[@]}" "$spec" >&2) || die "apt-get download $spec failed"
-    mkdir -p "$into"
-    dpkg-deb -x "$debs"/*.deb "$into"
+    local debs
+    debs=$(mktemp -d "$work/debs.XXXXXX")
+    (cd "$debs" && "${apt_download[@]}" "$1" >&2) || die "apt-get download $1 failed"
+    mkdir -p "$2"
+    dpkg-deb -x "$debs"/*.deb "$2"
     rm -rf "$debs"
 }
 
@@ -50,23 +54,22 @@ fetch_unpack() {
 udev_version=$(dpkg-query -W -f='${Version}' libudev1 2>/dev/null) ||
     die "libudev1 is not installed"
 udev_dir="$cache/udev-$udev_version"
-if [ ! -f "$udev_dir/complete" ]; then
+if [ ! -d "$udev_dir" ]; then
     say "unpacking udev $udev_version and kmod"
-    rm -rf "$udev_dir"
-    fetch_unpack "udev=$udev_version" "$udev_dir/package"
-    fetch_unpack kmod "$udev_dir/package"
+    package="$work/udev-package" made="$work/udev"
+    fetch_unpack "udev=$udev_version" "$package"
+    fetch_unpack kmod "$package"
     # This system keeps /bin, /sbin and /lib as links into /usr; a layer with a real lib/ would
     # hide them, so everything moves under usr/.
-    mkdir -p "$udev_dir/root/usr"
+    mkdir -p "$made/root/usr"
     for top in bin sbin lib; do
-        [ -d "$udev_dir/package/$top" ] || continue
-        mkdir -p "$udev_dir/root/usr/$top"
-        cp -a "$udev_dir/package/$top/." "$udev_dir/root/usr/$top/"
+        [ -d "$package/$top" ] || continue
+        mkdir -p "$made/root/usr/$top"
+        cp -a "$package/$top/." "$made/root/usr/$top/"
     done
-    cp -a "$udev_dir/package/usr/." "$udev_dir/root/usr/"
-    cp -a "$udev_dir/package/etc" "$udev_dir/root/etc"
-    rm -rf "$udev_dir/package"
-    touch "$udev_dir/complete"
+    cp -a "$package/usr/." "$made/root/usr/"
+    cp -a "$package/etc" "$made/root/etc"
+    mv "$made" "$udev_dir"
 fi
 
 # The kernel linux-image-amd64 points at today.
@@ -81,22 +84,24 @@ kernel_dir="$cache/kernel-$kernel_version"
 boot_modules=(virtio_pci 9pnet_virtio 9p overlay)
 guest_modules=(configfs libcomposite usb_f_hid dummy_hcd usbhid hid-generic)
 
-if [ ! -f "$kernel_dir/complete" ]; then
+if [ ! -d "$kernel_dir" ]; then
     say "unpacking $kernel_package $kernel_version"
-    rm -rf "$kernel_dir"
-    fetch_unpack "$kernel_package=$kernel_version" "$kernel_dir/package"
-    modules_root=$(echo "$kernel_dir"/package/lib/modules/*)
+    package="$work/kernel-package" made="$work/kernel"
+    fetch_unpack "$kernel_package=$kernel_version" "$package"
+    modules_root=$(echo "$package"/lib/modules/*)
     release=$(basename "$modules_root")
+    mkdir -p "$made"
     # The kernel is compressed with xz behind a small decompressor; booting the uncompressed
     # image directly (PVH entry) saves several seconds of every boot under emulation.
-    image="$kernel_dir/package/boot/vmlinuz-$release"
+    image="$package/boot/vmlinuz-$release"
     offset=$(LC_ALL=C grep -obUaP '\xfd7zXZ\x00' "$image" | head -n 1 | cut -d: -f1)
     [ -n "$offset" ] || die "$image holds no xz stream"
-    xz -dc --single-stream < <(tail -c +$((offset + 1)) "$image") >"$kernel_dir/vmlinux" ||
+    xz -dc --single-stream < <(tail -c +$((offset + 1)) "$image") >"$made/vmlinux" ||
         die "could not uncompress $image"
 
     # modinfo and depmod from the guest's own kmod, run here through the names kmod answers to.
-    tools=$(mktemp -d "$cache/kmod.XXXXXX")
+    tools="$work/kmod"
+    mkdir "$tools"
     ln -s "$udev_dir/root/usr/bin/kmod" "$tools/modinfo"
     ln -s "$udev_dir/root/usr/bin/kmod" "$tools/depmod"
 
@@ -124,32 +129,34 @@ if [ ! -f "$kernel_dir/complete" ]; then
         done
     }
     order "${boot_modules[@]}"
-    mkdir -p "$kernel_dir/boot-modules"
-    for name in "${ordered[@]}"; do cp "${module_file[$name]}" "$kernel_dir/boot-modules/$name.ko"; done
-    printf '%s\n' "${ordered[@]}" >"$kernel_dir/boot-modules/order"
+    mkdir -p "$made/boot-modules"
+    for name in "${ordered[@]}"; do cp "${module_file[$name]}" "$made/boot-modules/$name.ko"; done
+    printf '%s\n' "${ordered[@]}" >"$made/boot-modules/order"
 
     # The guest's module tree: the modules it loads with modprobe, and their index.
     ordered=()
     order "${guest_modules[@]}"
-    tree="$kernel_dir/root/usr/lib/modules/$release"
+    tree="$made/root/usr/lib/modules/$release"
     for name in "${ordered[@]}"; do
         file=${module_file[$name]}
         mkdir -p "$tree/$(dirname "${file#"$modules_root"/}")"
         cp "$file" "$tree/${file#"$modules_root"/}"
     done
     cp "$modules_root"/modules.order "$modules_root"/modules.builtin* "$tree/"
-    "$tools/depmod" -b "$kernel_dir/root/usr" "$release"
-
-    rm -rf "$tools" "$kernel_dir/package"
-    touch "$kernel_dir/complete"
+    "$tools/depmod" -b "$made/root/usr" "$release"
+    mv "$made" "$kernel_dir"
 fi
+
+for old in "$cache"/kernel-* "$cache"/udev-*; do
+    [ "$old" = "$kernel_dir" ] || [ "$old" = "$udev_dir" ] || rm -rf "$old"
+done
 
 # The initramfs: busybox, the modules that reach the root over 9p, and init.
 # (busybox-static's busybox: the initramfs has no libraries.)
 busybox=/bin/busybox
 [ -x "$busybox" ] || die "$busybox is missing (package busybox-static)"
 initramfs="$cache/initramfs.cpio.gz"
-staging=$(mktemp -d "$cache/initramfs.XXXXXX")
+staging="$work/initramfs"
 mkdir -p "$staging"/{bin,dev,proc,sys,modules}
 cp "$busybox" "$staging/bin/busybox"
 cp "$kernel_dir"/boot-modules/* "$staging/modules/"
@@ -157,7 +164,6 @@ cp "$here/init" "$staging/init"
 chmod 755 "$staging/init"
 (cd "$staging" && find . | cpio -o -H newc --quiet | gzip -1) >"$initramfs.new"
 mv "$initramfs.new" "$initramfs"
-rm -rf "$staging"
 
 echo "$kernel_dir/vmlinux"
 echo "$initramfs"
