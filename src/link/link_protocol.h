@@ -23,7 +23,8 @@ inline constexpr std::size_t kDataOffset = 13;
 inline constexpr std::uint32_t kMaxChunk = 52;
 static_assert(kDataOffset + kMaxChunk == kReportSize);
 
-// Every request is written within this limit; the read limit is the command's own.
+// Every request is written within this limit where the device can refuse it (on a hidraw node the
+// kernel's own limit counts, see WriteReportTo); the read limit is the command's own.
 inline constexpr int kWriteLimitMs = 1000;
 
 // Answer codes: 'X' acknowledges a flash or enumeration data transfer, 'Y' an erase.

@@ -4,6 +4,12 @@
 #include "link/link_protocol.h"
 
 namespace tarvik {
+namespace {
+
+// How the open device's input reports arrive, as its opener told. The worker alone uses it.
+ReportNumbering readNumbering = ReportNumbering::Unnumbered;
+
+}  // namespace
 
 std::int32_t OpenDevice() {
     const std::string path = CopyAdapterDevicePath();
@@ -11,16 +17,20 @@ std::int32_t OpenDevice() {
 
     AdapterLink.writeHandle = -1;
     int fd = -1;
-    if (const std::int32_t r = opener.open(path, ReportDirection::Write, &fd); r != 0) return r;
+    ReportNumbering numbering = ReportNumbering::Unnumbered;
+    if (const std::int32_t r = opener.open(path, ReportDirection::Write, &fd, &numbering); r != 0) {
+        return r;
+    }
     AdapterLink.writeHandle = fd;
 
     AdapterLink.readHandle = -1;
-    if (const std::int32_t r = opener.open(path, ReportDirection::Read, &fd); r != 0) {
+    if (const std::int32_t r = opener.open(path, ReportDirection::Read, &fd, &numbering); r != 0) {
         CloseReportDevice(AdapterLink.writeHandle);
         AdapterLink.writeHandle = -1;
         return r;
     }
     AdapterLink.readHandle = fd;
+    readNumbering = numbering;
     return 0;
 }
 
@@ -47,7 +57,8 @@ std::int32_t WriteReport(const Report& report) {
 
 std::int32_t ReadReport(Report& report, int timeoutMs) {
     std::uint32_t moved = 0;
-    const std::int32_t r = ReadReportFrom(AdapterLink.readHandle, report, timeoutMs, &moved);
+    const std::int32_t r =
+        ReadReportFrom(AdapterLink.readHandle, readNumbering, report, timeoutMs, &moved);
     if (r != 0) return r;
     if (report[protocol::kReportIdOffset] != 0) return kNonzeroReportId;
     return moved == kReportSize ? 0 : kShortTransfer;

@@ -21,8 +21,9 @@ std::int32_t CloseDevice();
 // Sends one 65-byte report within 1000 ms.
 std::int32_t WriteReport(const Report& report);
 
-// Receives one 65-byte report within `timeoutMs`. A nonzero report ID is reported first, whatever
-// the length; then a report shorter than 65 bytes.
+// Receives one 65-byte report within `timeoutMs`, byte 0 the report ID: as the device sent it
+// when its reports are numbered, 0 put in front when they are not. A nonzero report ID is
+// reported first, whatever the length; then a report of any other length than 65 bytes.
 std::int32_t ReadReport(Report& report, int timeoutMs);
 
 }  // namespace tarvik

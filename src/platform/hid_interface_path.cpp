@@ -51,6 +51,32 @@ std::optional<std::string> HidNodeFromInterfacePath(std::string_view interfacePa
     return node;
 }
 
+std::optional<HidInterfaceIdentity> HidIdentityFromInterfacePath(std::string_view interfacePath) {
+    // "HID#VID_vvvv&PID_pppp#..."
+    constexpr std::string_view kVendor = "VID_";
+    constexpr std::string_view kProduct = "&PID_";
+    const std::string upper = UpperCaseAscii(interfacePath);
+    const std::string_view text(upper);
+    if (!text.starts_with(kPrefix)) return std::nullopt;
+    std::string_view rest = text.substr(kPrefix.size());
+    const auto field = [&rest](std::string_view label) -> std::optional<std::uint16_t> {
+        if (!rest.starts_with(label) || rest.size() < label.size() + 4) return std::nullopt;
+        std::uint16_t value = 0;
+        for (char c : rest.substr(label.size(), 4)) {
+            const int digit = hexValue(c);
+            if (digit < 0) return std::nullopt;
+            value = static_cast<std::uint16_t>(value * 16 + digit);
+        }
+        rest.remove_prefix(label.size() + 4);
+        return value;
+    };
+    const auto vendor = field(kVendor);
+    if (!vendor) return std::nullopt;
+    const auto product = field(kProduct);
+    if (!product || !rest.starts_with('#')) return std::nullopt;
+    return HidInterfaceIdentity{*vendor, *product};
+}
+
 std::string UpperCaseAscii(std::string_view text) {
     std::string upper(text);
     for (char& c : upper) {

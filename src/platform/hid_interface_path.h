@@ -24,6 +24,15 @@ std::string MakeHidInterfacePath(std::string_view nodePath, std::uint16_t vendor
 // when the text is not such a path.
 std::optional<std::string> HidNodeFromInterfacePath(std::string_view interfacePath);
 
+// The USB identity an interface path carries ("VID_vvvv&PID_pppp", in any letter case); nothing
+// when it carries none.
+struct HidInterfaceIdentity {
+    std::uint16_t vendor = 0;
+    std::uint16_t product = 0;
+    friend bool operator==(const HidInterfaceIdentity&, const HidInterfaceIdentity&) = default;
+};
+std::optional<HidInterfaceIdentity> HidIdentityFromInterfacePath(std::string_view interfacePath);
+
 // The text upper-cased in ASCII, as the logic compares and stores paths.
 std::string UpperCaseAscii(std::string_view text);
 

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -68,7 +69,8 @@ std::int32_t sendToSocket(int fd, const std::uint8_t* report, Clock::time_point 
     }
 }
 
-// A hidraw node polls writable whenever its device exists; the kernel bounds the write itself.
+// A hidraw node polls writable whenever its device exists, so the wait only sees a device that has
+// gone; the kernel bounds the write itself (WriteReportTo).
 std::int32_t writeToNode(int fd, const std::uint8_t* report, Clock::time_point deadline,
                          std::uint32_t* moved) {
     short revents = 0;
@@ -104,7 +106,8 @@ std::int32_t WriteReportTo(int fd, const std::uint8_t* report, int timeoutMs,
     return r == ENOTSOCK ? writeToNode(fd, report, deadline, moved) : r;
 }
 
-std::int32_t ReadReportFrom(int fd, std::uint8_t* report, int timeoutMs, std::uint32_t* moved) {
+std::int32_t ReadReportFrom(int fd, ReportNumbering numbering, std::uint8_t* report, int timeoutMs,
+                            std::uint32_t* moved) {
     *moved = 0;
     short revents = 0;
     if (const std::int32_t r = waitReady(fd, POLLIN, deadlineAfter(timeoutMs), &revents); r != 0) {
@@ -115,19 +118,24 @@ std::int32_t ReadReportFrom(int fd, std::uint8_t* report, int timeoutMs, std::ui
     if (!(revents & POLLIN)) {
         if (const std::int32_t r = goneResult(revents); r != 0) return r;
     }
+    // An unnumbered report is read behind the ID's place, with room for one byte more than a
+    // report holds, so that a report that is too long shows as one.
+    const bool unnumbered = numbering == ReportNumbering::Unnumbered;
+    std::uint8_t received[kReportSize + 1];
+    std::uint8_t* into = unnumbered ? received + 1 : report;
     ssize_t n;
     do {
-        n = ::read(fd, report, kReportSize);
+        n = ::read(fd, into, kReportSize);
     } while (n < 0 && errno == EINTR);
     if (n < 0) return errno;
     if (n == 0) return ENODEV;  // end of file: the device has gone
-    if (static_cast<std::size_t>(n) == kReportSize - 1) {
-        // An unnumbered report: 64 body bytes without the ID, which is 0.
-        std::memmove(report + 1, report, kReportSize - 1);
-        report[0] = 0;
-        n = kReportSize;
+    if (unnumbered) {
+        received[0] = 0;
+        *moved = static_cast<std::uint32_t>(n) + 1;
+        std::memcpy(report, received, std::min<std::size_t>(*moved, kReportSize));
+    } else {
+        *moved = static_cast<std::uint32_t>(n);
     }
-    *moved = static_cast<std::uint32_t>(n);
     return 0;
 }
 

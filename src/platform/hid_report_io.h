@@ -15,16 +15,22 @@ inline constexpr std::size_t kReportSize = 65;
 
 enum class ReportDirection { Write, Read };
 
+// How a device delivers its input reports. A device whose report descriptor declares no report
+// IDs delivers each one without an ID byte (hidraw does not add one); a numbered device delivers
+// the ID first.
+enum class ReportNumbering { Unnumbered, Numbered };
+
 // Opens the devices the link talks to. The product opens hidraw nodes named by interface paths
 // (hid_interface_path.h); the simulated program installs one that reaches only its simulated
 // adapter.
 class ReportDeviceOpener {
 public:
     virtual ~ReportDeviceOpener() = default;
-    // Opens the device an interface path names, for one direction. Returns 0 and a descriptor in
-    // `fd`, or an errno value (ENOENT when the path names no device).
-    virtual std::int32_t open(const std::string& interfacePath, ReportDirection direction,
-                              int* fd) = 0;
+    // Opens the device an interface path names, for one direction. Returns 0 with a descriptor in
+    // `fd` and how the device numbers its reports in `numbering`, or an errno value (ENOENT when
+    // the path names no device).
+    virtual std::int32_t open(const std::string& interfacePath, ReportDirection direction, int* fd,
+                              ReportNumbering* numbering) = 0;
 };
 
 // Installs the process's opener; nullptr restores the hidraw one. Install before the link worker
@@ -33,11 +39,21 @@ void InstallReportDeviceOpener(ReportDeviceOpener* opener);
 ReportDeviceOpener& CurrentReportDeviceOpener();
 
 // Writes one report. `moved` receives the number of bytes the device took.
+//
+// The limit holds for a device that can refuse to take a report at once (a socket standing in for
+// one). A hidraw node always polls writable and its write() does not return before the device has
+// taken the report or the kernel has given up: a USB HID device is given 5 seconds, after which
+// the write fails with ETIMEDOUT (110), returned unchanged. Such a write cannot be abandoned
+// earlier without leaving it pending, so on a hidraw node the kernel's limit is the one that
+// counts.
 std::int32_t WriteReportTo(int fd, const std::uint8_t* report, int timeoutMs, std::uint32_t* moved);
 
-// Reads one input report into a 65-byte buffer. A device without numbered reports delivers 64
-// bytes without the ID; the 0 is put back in front, so `moved` is 65 for a whole report.
-std::int32_t ReadReportFrom(int fd, std::uint8_t* report, int timeoutMs, std::uint32_t* moved);
+// Reads one input report into a 65-byte buffer, byte 0 the report ID. An unnumbered device's
+// report arrives without the ID, so the 0 is put in front of whatever arrived: `moved` is 65 for a
+// whole 64-byte report, less for a shorter one, and 66 for one longer than 64 bytes (of which the
+// buffer holds the first 65). A numbered device's report is taken as it arrives, ID first.
+std::int32_t ReadReportFrom(int fd, ReportNumbering numbering, std::uint8_t* report, int timeoutMs,
+                            std::uint32_t* moved);
 
 // Closes a descriptor. Returns 0 or an errno value.
 std::int32_t CloseReportDevice(int fd);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -8,15 +9,28 @@
 // nothing else (no header, terminator or line ends).
 namespace tarvik {
 
-// Creates the file at `path` (UTF-8), or cuts an existing one to zero length, and writes the
-// DeviceInfoBlock (copied under AdapterLink's lock, since a diagnose run may store a new one while
-// the save dialog is open) followed by every byte of `data`. The file is closed before the outcome
-// is looked at, on every path that opened it.
+// What refusing a path that names something other than an ordinary file (a FIFO, a socket, a
+// device) returns, shown as "Save File Failure(22)".
+inline constexpr int kNotARegularFile = EINVAL;
+
+// Writes the DeviceInfoBlock (copied under AdapterLink's lock, since a diagnose run may store a new
+// one while the save dialog is open) followed by every byte of `data` into the file at `path`
+// (UTF-8).
+//
+// - A new file is created (0666 before the umask) and written; a write that fails leaves it as
+//   far as it got.
+// - An existing file is replaced: the report goes into a new file beside it, which takes its
+//   place, its name and its permissions only once it is complete, on disk and closed. Whatever
+//   fails before, the old file stays as it was. The user must be allowed to write the old file,
+//   as to overwrite it. A symbolic link keeps leading to the report. In a folder that takes no
+//   new file, a file the user may write is overwritten in place instead.
+// - A path that names a directory gives EISDIR, one that names anything else but an ordinary file
+//   kNotARegularFile, without opening it: a FIFO would block the caller for good.
 //
 // Returns 0 when the whole report is on disk as far as write() and close() tell, otherwise the
 // errno of the step that failed. A write that makes no progress without reporting an error
-// returns EIO, so a short report is never taken for a saved one. A failed write leaves the file
-// as far as it got; it is not removed.
+// returns EIO, so a short report is never taken for a saved one. Every file opened is closed
+// before the outcome is looked at.
 int WriteReportFile(const std::string& path, std::span<const std::uint8_t> data);
 
 }  // namespace tarvik

@@ -26,8 +26,9 @@ std::string Describe(std::uint64_t exchange, const std::uint8_t* request, std::s
         std::snprintf(line, sizeof line, "exchange %llu: command 0x%02X, %zu bytes: ",
                       static_cast<unsigned long long>(exchange), request[1], size);
     } else {
-        std::snprintf(line, sizeof line, "exchange %llu: %zu bytes: ",
-                      static_cast<unsigned long long>(exchange), size);
+        std::snprintf(line, sizeof line,
+                      "exchange %llu: %zu bytes: ", static_cast<unsigned long long>(exchange),
+                      size);
     }
     return line;
 }

@@ -18,6 +18,9 @@ inline constexpr std::uint32_t kBlockSize = 64;
 inline constexpr std::uint32_t kFirmwareStart = 0x0800C000;
 inline constexpr std::uint32_t kFirmwareSize = kFlashBase + kFlashSize - kFirmwareStart;
 
+// keepInFile()'s result in words, for the one-line errors of the programs that keep a flash file.
+std::string FlashFileProblem(std::int32_t error);
+
 class FlashModel {
   public:
     FlashModel();
@@ -26,8 +29,11 @@ class FlashModel {
     FlashModel& operator=(const FlashModel&) = delete;
 
     // From now on keeps the whole flash in the file at `path` (created or overwritten) through a
-    // shared mapping, so the file holds the current content however the process ends. Returns 0
-    // or an errno value; on failure the flash stays where it was.
+    // shared mapping, so the file holds the current content however the process ends. The file
+    // is locked for as long as this model keeps it: a file another model keeps (in this process
+    // or another) is refused with EWOULDBLOCK before it is touched. Its room is reserved at once,
+    // so a file system without room refuses it (ENOSPC) instead of failing a later write into
+    // the mapping. Returns 0 or an errno value; on failure the flash stays where it was.
     std::int32_t keepInFile(const std::string& path);
 
     // Whether [address, address + length) lies inside the flash.
@@ -54,6 +60,7 @@ class FlashModel {
     std::vector<std::uint8_t> memory_;
     std::uint8_t* bytes_ = nullptr;  // memory_ or the file mapping
     void* mapping_ = nullptr;
+    int file_ = -1;  // the mapped file, open for its lock
 };
 
 }  // namespace tarvik::sim

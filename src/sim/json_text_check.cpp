@@ -9,6 +9,11 @@ namespace {
 
 using nlohmann::json;
 
+// A scenario nests three levels at most ({"faults": [{...}]}). Far deeper documents are refused
+// here, before anything walks them recursively: printing or comparing a value recurses once per
+// level and would run out of stack.
+constexpr std::size_t kMaxDepth = 64;
+
 // Walks the text without building it, keeping the keys seen in each open object. Stops at the
 // first syntax error or repeated key; the parser then returns false instead of throwing.
 class CheckingHandler final : public nlohmann::json_sax<json> {
@@ -23,10 +28,7 @@ class CheckingHandler final : public nlohmann::json_sax<json> {
     bool string(string_t&) override { return true; }
     bool binary(binary_t&) override { return true; }
 
-    bool start_object(std::size_t) override {
-        open_.emplace_back();
-        return true;
-    }
+    bool start_object(std::size_t) override { return open(); }
     bool key(string_t& name) override {
         if (open_.back().insert(name).second) return true;
         problem = "the key \"" + name + "\" appears twice in one object";
@@ -37,10 +39,7 @@ class CheckingHandler final : public nlohmann::json_sax<json> {
         return true;
     }
     // An array opens a level too, so that end_object and end_array stay paired with the stack.
-    bool start_array(std::size_t) override {
-        open_.emplace_back();
-        return true;
-    }
+    bool start_array(std::size_t) override { return open(); }
     bool end_array() override {
         open_.pop_back();
         return true;
@@ -57,6 +56,15 @@ class CheckingHandler final : public nlohmann::json_sax<json> {
     }
 
   private:
+    bool open() {
+        if (open_.size() == kMaxDepth) {
+            problem = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+            return false;
+        }
+        open_.emplace_back();
+        return true;
+    }
+
     std::vector<std::set<std::string>> open_;
 };
 

@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <functional>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +30,8 @@ constexpr int kExitStopped = 0;
 constexpr int kExitDeviceFailed = 1;
 constexpr int kExitUsage = 2;
 
-constexpr const char* kHelp = R"(Usage: tarvik-adapter-responder (--fd N | --device PATH) [OPTION]...
+constexpr const char* kHelp =
+    R"(Usage: tarvik-adapter-responder (--fd N | --device PATH) [OPTION]...
 Plays the Tarvik adapter on a device path: answers the diagnose tool's reports as the simulated
 adapter of tarvik-diagnose-sim does, on a descriptor that the tool reaches as a hidraw node.
 
@@ -113,7 +114,8 @@ Options ParseOptions(int argc, char** argv) {
         switch (c) {
             case kFd: {
                 int fd = -1;
-                const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), fd);
+                const auto [end, error] =
+                    std::from_chars(value.data(), value.data() + value.size(), fd);
                 if (error != std::errc() || end != value.data() + value.size() || fd < 0) {
                     Refuse("--fd needs a descriptor number, not '" + std::string(value) + "'");
                 }
@@ -195,7 +197,9 @@ int main(int argc, char** argv) {
     ::sigprocmask(SIG_BLOCK, &stops, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
     const int stop = ::signalfd(-1, &stops, SFD_CLOEXEC);
-    if (stop < 0) Fail(std::string("cannot take signals: ") + std::strerror(errno), kExitDeviceFailed);
+    if (stop < 0) {
+        Fail(std::string("cannot take signals: ") + std::strerror(errno), kExitDeviceFailed);
+    }
 
     int device = options.fd.value_or(-1);
     if (!options.device.empty()) {
@@ -213,15 +217,15 @@ int main(int argc, char** argv) {
     LoadScenarioIntoModel(scenario, model);
     if (!options.flashDump.empty()) {
         if (const std::int32_t r = model.flash().keepInFile(options.flashDump); r != 0) {
-            Fail("cannot keep the flash in " + options.flashDump + ": " + std::strerror(r),
+            Fail("cannot keep the flash in " + options.flashDump + ": " + FlashFileProblem(r),
                  kExitUsage);
         }
     }
     model.pluggedIn();
 
     ResponderSettings settings;
-    settings.framing = options.framing.value_or(terminal ? RequestFraming::Stream
-                                                         : RequestFraming::Packets);
+    settings.framing =
+        options.framing.value_or(terminal ? RequestFraming::Stream : RequestFraming::Packets);
     for (const ScenarioFault& fault : scenario.faults) settings.faults[fault.exchange] = fault.kind;
     settings.latency = scenario.latency;
     std::function<void(const std::string&)> trace;

@@ -47,12 +47,14 @@ WireAnswer ShapeAnswer(const std::uint8_t (&answer)[kReportSize], std::optional<
     std::uint8_t report[kReportSize];
     std::memcpy(report, answer, kReportSize);
     if (fault == Fault::Short) {
-        // Numbered form with ID 0, cut short: the host sees a short report, not a foreign ID.
-        std::memcpy(wire.bytes, report, kShortSize);
+        // The first body bytes alone, as hidraw hands over a short report of a device without
+        // numbered reports.
+        std::memcpy(wire.bytes, report + 1, kShortSize);
         wire.size = kShortSize;
         return wire;
     }
     if (fault == Fault::ReportId) {
+        // The ID in front of the whole body: one byte more than such a device's report holds.
         report[0] = 1;
         std::memcpy(wire.bytes, report, kReportSize);
         wire.size = kReportSize;

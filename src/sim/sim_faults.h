@@ -12,8 +12,8 @@ namespace tarvik::sim {
 
 enum class Fault {
     NoAnswer,    // the request is dropped: no answer at all
-    Short,       // a 10-byte answer
-    ReportId,    // a whole answer carrying report ID 1
+    Short,       // a 10-byte answer: the first 10 body bytes
+    ReportId,    // a whole answer with report ID 1 in front: 65 bytes, one more than a report
     BadCode,     // the answer code's second byte set, so it differs only as a 32-bit value
     BadAddress,  // the address echo off by one
     BadLength,   // the length echo off by one
@@ -33,7 +33,8 @@ struct WireAnswer {
 };
 
 // Shapes a 65-byte answer (byte 0 the report ID 0) as the adapter sends it: like any device without
-// numbered reports, 64 bytes without the ID, unless `fault` changes it.
+// numbered reports, 64 bytes without the ID, unless `fault` changes it. The host reads what
+// arrives as a report without an ID, so a short or an overlong answer shows as a wrong length.
 WireAnswer ShapeAnswer(const std::uint8_t (&answer)[kReportSize], std::optional<Fault> fault);
 
 }  // namespace tarvik::sim

@@ -164,8 +164,9 @@ std::uint64_t SimulatedAdapter::exchangeCount() const {
 }
 
 std::int32_t SimulatedAdapter::open(const std::string& interfacePath, ReportDirection direction,
-                                    int* fd) {
+                                    int* fd, ReportNumbering* numbering) {
     *fd = -1;
+    *numbering = ReportNumbering::Unnumbered;
     if (UpperCaseAscii(interfacePath) != UpperCaseAscii(interfacePath_)) return ENOENT;
     std::lock_guard lock(mutex_);
     if (!plugged_) return ENOENT;

@@ -76,9 +76,10 @@ class SimulatedAdapter : public ReportDeviceOpener {
     // Requests received so far.
     std::uint64_t exchangeCount() const;
 
-    // ReportDeviceOpener: ENOENT for any other path, and while unplugged.
-    std::int32_t open(const std::string& interfacePath, ReportDirection direction,
-                      int* fd) override;
+    // ReportDeviceOpener: ENOENT for any other path, and while unplugged. The adapter's reports
+    // are not numbered.
+    std::int32_t open(const std::string& interfacePath, ReportDirection direction, int* fd,
+                      ReportNumbering* numbering) override;
 
   private:
     using Clock = std::chrono::steady_clock;

@@ -67,8 +67,8 @@ std::unique_ptr<SimulatedProgramServices> InstallSimulatedAdapter(const Scenario
 
     if (const char* dump = std::getenv(kFlashDumpVariable); dump != nullptr && *dump != '\0') {
         if (const std::int32_t result = adapter.keepFlashInFile(dump); result != 0) {
-            *error = Failure(std::string(kFlashDumpVariable) + ": cannot keep the flash in " + dump,
-                             result);
+            *error = "simulated adapter: " + std::string(kFlashDumpVariable) +
+                     ": cannot keep the flash in " + dump + ": " + FlashFileProblem(result);
             return nullptr;
         }
     }

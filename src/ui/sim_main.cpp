@@ -11,6 +11,16 @@
 #include "sim/simulated_program_services.h"
 #include "ui/program_entry.h"
 
+namespace {
+
+// The simulated adapter and its services, kept until the process ends: the link worker may reach
+// the adapter at any moment, even after the main window has closed, so they are never destroyed.
+// Kept in static storage, where LeakSanitizer sees them reachable at a normal end; volatile, so
+// that the store is not dropped as one nobody reads.
+tarvik::sim::SimulatedProgramServices* volatile keptServices = nullptr;
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // A scenario with an error is refused before any window opens.
     std::string error;
@@ -24,13 +34,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("tarvik-diagnose-sim"));
 
     tarvik::QtDescriptorWatcher watcher;
-    // Lives until the process ends: the link worker may reach the adapter at any moment.
     auto services = tarvik::sim::InstallSimulatedAdapter(*scenario, watcher, &error);
     if (!services) {
         std::fprintf(stderr, "tarvik-diagnose-sim: %s\n", error.c_str());
         return 2;
     }
-    const int result = tarvik::RunProgramEntry();
-    services.release();  // never destroyed while the worker may still use the adapter
-    return result;
+    keptServices = services.release();
+    return tarvik::RunProgramEntry();
 }

@@ -124,8 +124,9 @@ void bareExchangeLoop(benchmark::State& state, std::chrono::microseconds latency
     }
     int writeFd = -1;
     int readFd = -1;
-    bench.sim.open(bench.sim.interfacePath(), ReportDirection::Write, &writeFd);
-    bench.sim.open(bench.sim.interfacePath(), ReportDirection::Read, &readFd);
+    ReportNumbering numbering;
+    bench.sim.open(bench.sim.interfacePath(), ReportDirection::Write, &writeFd, &numbering);
+    bench.sim.open(bench.sim.interfacePath(), ReportDirection::Read, &readFd, &numbering);
     std::uint8_t response[kReportSize];
     for (auto _ : state) {
         for (const auto& request : requests) {

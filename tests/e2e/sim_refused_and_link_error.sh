@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Outcomes of a diagnose run the user sees on the simulated adapter: an enumeration size of 0 is
 # refused and the program ends with 0 after the box; an adapter that does not answer shows the
-# "USB Error" box and the program keeps running.
+# "USB Error" box and the program keeps running, until its window is closed.
 source "$(dirname "$0")/lib.sh"
 
 export TARVIK_SIM_SCENARIO
@@ -20,4 +20,8 @@ click "$box" 225 158
 wait_no_window "MessageBoxDlg"
 still_running "$silent" 2
 [ "$(window_count "Tarvik Manager")" -eq 1 ] || fail "the main window went away after a link error"
+# Closing the window is an ordinary end: exit 0, and under LeakSanitizer no leak either (the
+# simulated adapter, kept until the process ends, must count as reachable).
+click "$(wait_window "Tarvik Manager")" 977 14
+wait_exit "$silent"; [ "$E2E_EXIT" -eq 0 ] || fail "closing the main window ended with $E2E_EXIT"
 echo "ok"

@@ -30,11 +30,14 @@ constexpr int kMaxResponses = 40;
 
 class FuzzOpener : public ReportDeviceOpener {
   public:
-    std::int32_t open(const std::string&, ReportDirection, int* fd) override {
+    std::int32_t open(const std::string&, ReportDirection, int* fd,
+                      ReportNumbering* numbering) override {
+        *numbering = numbered ? ReportNumbering::Numbered : ReportNumbering::Unnumbered;
         *fd = ::dup(hostEnd);
         return *fd < 0 ? errno : 0;
     }
     int hostEnd = -1;
+    bool numbered = false;
 };
 
 FuzzOpener opener;
@@ -108,6 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FuzzedDataProvider input(data, size);
     const auto command = static_cast<Command>(input.ConsumeIntegralInRange<int>(0, kLastCommand));
+    // Responses read as from a device with numbered reports, or without.
+    opener.numbered = input.ConsumeBool();
     if (command == kUpgradeJob) {
         UpgradeJob.eraseParamCount = input.ConsumeIntegralInRange<std::uint32_t>(0, 60);
         UpgradeJob.writeStart = input.ConsumeIntegral<std::uint32_t>();

@@ -38,7 +38,12 @@ void UdevHotplugMonitor::drainEvents(const ChangeCallback& callback) {
         event.action = TextOrEmpty(udev_device_get_action(device.get()));
         event.syspath = TextOrEmpty(udev_device_get_syspath(device.get()));
         event.devnode = TextOrEmpty(udev_device_get_devnode(device.get()));
-        if (event.action == "add") event.identity = HidrawUsbIdentity(device.get());
+        if (event.action == "add") {
+            // The same rule as the start-up scan's (HidrawInterfacePath): a node that does not
+            // carry the link's reports is no interface the link could use.
+            if (!HidrawCarriesReportChannel(device.get())) continue;
+            event.identity = HidrawUsbIdentity(device.get());
+        }
         if (auto change = paths_.translate(event)) callback(change->event, change->path);
     }
 }

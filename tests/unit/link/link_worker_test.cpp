@@ -116,8 +116,9 @@ class TrackingOpener : public ReportDeviceOpener {
   public:
     explicit TrackingOpener(ReportDeviceOpener& inner) : inner_(inner) {}
 
-    std::int32_t open(const std::string& path, ReportDirection direction, int* fd) override {
-        const std::int32_t r = inner_.open(path, direction, fd);
+    std::int32_t open(const std::string& path, ReportDirection direction, int* fd,
+                      ReportNumbering* numbering) override {
+        const std::int32_t r = inner_.open(path, direction, fd, numbering);
         std::lock_guard lock(mutex_);
         if (r == 0) opened_.push_back(*fd);
         return r;
@@ -282,7 +283,7 @@ TEST_F(LinkWorkerTest, DiagnoseOutcomes) {
         {"information block failed", fault(3, Fault::Short),
          {{WM_LINK_ERROR, 0}}, "ReadFlash:Read(86,-3)", 3, false, false},
         {"size failed", fault(4, Fault::ReportId),
-         {{WM_LINK_ERROR, 0}}, "ReadEnumDataSize:Read(-4)", 4, true, false},
+         {{WM_LINK_ERROR, 0}}, "ReadEnumDataSize:Read(-3)", 4, true, false},
         {"enumeration data failed", fault(6, Fault::Unplug),
          {{WM_LINK_ERROR, 0}}, "ReadFlash:Read(94,19)", 6, true, false},
         {"enumeration data verify failed", fault(5, Fault::BadAddress),

@@ -336,11 +336,14 @@ TEST_F(ProtocolTest, FailureLinesNameCommandStepAndResult) {
             CloseDevice();
         }
         {
-            ScriptedPeer peer([](const Bytes& request) {
-                Bytes a = GoodAnswer(request);
-                a[0] = 1;
-                return a;
-            });
+            // Only a device with numbered reports can send a foreign report ID.
+            ScriptedPeer peer(
+                [](const Bytes& request) {
+                    Bytes a = GoodAnswer(request);
+                    a[0] = 1;
+                    return a;
+                },
+                ReportNumbering::Numbered);
             openOn(peer);
             EXPECT_EQ(kCommands[c.command].run(), kNonzeroReportId);
             EXPECT_EQ(GetLinkErrorText(), c.idLine);

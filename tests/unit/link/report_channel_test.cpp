@@ -49,25 +49,37 @@ class ReportChannelTest : public ::testing::Test {
     }
 };
 
-// The device answers request k with what the test queued for it.
+// What a read makes of each shape of input report, on a device with and without numbered reports.
+// hidraw gives a device without numbered reports its reports without an ID, whatever their
+// length, so a short one must read as short (-3), never as a foreign ID (-4).
 TEST_F(ReportChannelTest, InputReportShapes) {
     struct Case {
         const char* what;
+        ReportNumbering numbering;
         Bytes wire;
         std::int32_t result;
     };
+    constexpr auto kUnnumbered = ReportNumbering::Unnumbered;
+    constexpr auto kNumbered = ReportNumbering::Numbered;
     const Bytes whole = ReportWithMarker(0, 0x77);
+    const Bytes body = test::Unnumbered(whole);
     const Case cases[] = {
-        {"65 bytes, ID 0", whole, 0},
-        {"64 bytes without ID", test::Unnumbered(whole), 0},
-        {"65 bytes, ID 1", ReportWithMarker(1, 0x77), kNonzeroReportId},
-        {"10 bytes, ID 0", Bytes(whole.begin(), whole.begin() + 10), kShortTransfer},
-        {"10 bytes, ID 1", Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, kNonzeroReportId},
-        {"1 byte, ID 0", Bytes{0}, kShortTransfer},
+        {"unnumbered, 64 bytes", kUnnumbered, body, 0},
+        {"unnumbered, 10 bytes starting 0x77", kUnnumbered, Bytes(body.begin(), body.begin() + 10),
+         kShortTransfer},
+        {"unnumbered, 65 bytes", kUnnumbered, ReportWithMarker(1, 0x77), kShortTransfer},
+        {"unnumbered, 1 byte", kUnnumbered, Bytes{0x58}, kShortTransfer},
+        {"numbered, 65 bytes, ID 0", kNumbered, whole, 0},
+        {"numbered, 65 bytes, ID 1", kNumbered, ReportWithMarker(1, 0x77), kNonzeroReportId},
+        {"numbered, 10 bytes, ID 0", kNumbered, Bytes(whole.begin(), whole.begin() + 10),
+         kShortTransfer},
+        {"numbered, 10 bytes, ID 1", kNumbered, Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+         kNonzeroReportId},
+        {"numbered, 1 byte, ID 0", kNumbered, Bytes{0}, kShortTransfer},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScriptedPeer peer([&](const Bytes&) { return c.wire; });
+        ScriptedPeer peer([&](const Bytes&) { return c.wire; }, c.numbering);
         openOn(peer);
         ASSERT_EQ(send(1), 0);
         Report response;
@@ -83,7 +95,7 @@ TEST_F(ReportChannelTest, InputReportShapes) {
 TEST_F(ReportChannelTest, TimeOutLeavesNothingPending) {
     // The first request goes unanswered; the second is answered with its marker.
     ScriptedPeer peer([](const Bytes& request) {
-        return request[1] == 1 ? Bytes{} : ReportWithMarker(0, request[1]);
+        return request[1] == 1 ? Bytes{} : test::Unnumbered(ReportWithMarker(0, request[1]));
     });
     openOn(peer);
     ASSERT_EQ(send(1), 0);

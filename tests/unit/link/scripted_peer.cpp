@@ -11,7 +11,8 @@
 
 namespace tarvik::test {
 
-ScriptedPeer::ScriptedPeer(Handler handler) : handler_(std::move(handler)) {
+ScriptedPeer::ScriptedPeer(Handler handler, ReportNumbering numbering)
+    : handler_(std::move(handler)), numbering_(numbering) {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) std::abort();
     hostEnd_ = ends[0];
@@ -29,8 +30,10 @@ ScriptedPeer::~ScriptedPeer() {
     ::close(stopFd_);
 }
 
-std::int32_t ScriptedPeer::open(const std::string&, ReportDirection direction, int* fd) {
+std::int32_t ScriptedPeer::open(const std::string&, ReportDirection direction, int* fd,
+                                ReportNumbering* numbering) {
     std::lock_guard lock(mutex_);
+    *numbering = numbering_;
     const int d = direction == ReportDirection::Write ? 0 : 1;
     if (failing_[d]) return failError_[d];
     *fd = ::fcntl(hostEnd_, F_DUPFD_CLOEXEC, 0);

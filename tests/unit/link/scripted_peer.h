@@ -11,7 +11,8 @@
 
 // A device played by a test: a SOCK_SEQPACKET socket pair whose host end the link opens through
 // this opener, and whose device end a thread serves by asking the test's handler for the bytes to
-// send back (none: no answer).
+// send back (none: no answer). The device numbers its reports or not, as the test says; like the
+// adapter, it does not unless told.
 namespace tarvik::test {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -20,13 +21,14 @@ class ScriptedPeer : public ReportDeviceOpener {
   public:
     using Handler = std::function<Bytes(const Bytes& request)>;
 
-    explicit ScriptedPeer(Handler handler);
+    explicit ScriptedPeer(Handler handler, ReportNumbering numbering = ReportNumbering::Unnumbered);
     ~ScriptedPeer() override;
     ScriptedPeer(const ScriptedPeer&) = delete;
     ScriptedPeer& operator=(const ScriptedPeer&) = delete;
 
     // Opens the host end for any path, except a direction the test made fail.
-    std::int32_t open(const std::string& path, ReportDirection direction, int* fd) override;
+    std::int32_t open(const std::string& path, ReportDirection direction, int* fd,
+                      ReportNumbering* numbering) override;
     void failOpen(ReportDirection direction, std::int32_t error);
 
     // The device goes away: its end of the pair is closed.
@@ -42,6 +44,7 @@ class ScriptedPeer : public ReportDeviceOpener {
     void serve();
 
     Handler handler_;
+    const ReportNumbering numbering_;
     int hostEnd_ = -1;
     int deviceEnd_ = -1;
     int stopFd_ = -1;

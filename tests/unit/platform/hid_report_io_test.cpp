@@ -37,12 +37,16 @@ class ReportPair : public ::testing::Test {
     int device = -1;
 };
 
-TEST_F(ReportPair, InputReportsAreCopiedAsReadExceptTheUnnumberedOnes) {
+// A device without numbered reports sends no ID, whatever the length of its report: the 0 is put
+// in front of everything that arrives, and a report longer than 64 bytes shows as 66. A numbered
+// device's reports are taken as they arrive, cut to 65 bytes.
+TEST_F(ReportPair, InputReportsAsTheirNumberingHasThem) {
     struct Case {
         const char* what;
+        ReportNumbering numbering;
         Bytes wire;
         std::uint32_t moved;
-        Bytes report;  // the first `moved` bytes of the caller's buffer
+        Bytes report;  // the first min(moved, 65) bytes of the caller's buffer
     };
     Bytes body(64);
     for (int i = 0; i < 64; ++i) body[i] = static_cast<std::uint8_t>(0x40 + i);
@@ -50,14 +54,23 @@ TEST_F(ReportPair, InputReportsAreCopiedAsReadExceptTheUnnumberedOnes) {
     std::copy(body.begin(), body.end(), numbered.begin() + 1);
     Bytes idOne = numbered;
     idOne[0] = 1;
+    const auto withZero = [](Bytes bytes) {
+        bytes.insert(bytes.begin(), 0);
+        return bytes;
+    };
+    constexpr auto kUnnumbered = ReportNumbering::Unnumbered;
+    constexpr auto kNumbered = ReportNumbering::Numbered;
     const Case cases[] = {
-        {"64 bytes: the ID is put back in front", body, 65, numbered},
-        {"65 bytes", idOne, 65, idOne},
-        {"10 bytes", Bytes(body.begin(), body.begin() + 10), 10,
+        {"unnumbered, 64 bytes", kUnnumbered, body, 65, numbered},
+        {"unnumbered, 10 bytes", kUnnumbered, Bytes(body.begin(), body.begin() + 10), 11,
+         withZero(Bytes(body.begin(), body.begin() + 10))},
+        {"unnumbered, 65 bytes", kUnnumbered, idOne, 66,
+         withZero(Bytes(idOne.begin(), idOne.end() - 1))},
+        {"unnumbered, 80 bytes", kUnnumbered, Bytes(80, 0x11), 66, withZero(Bytes(64, 0x11))},
+        {"numbered, 65 bytes", kNumbered, idOne, 65, idOne},
+        {"numbered, 10 bytes", kNumbered, Bytes(body.begin(), body.begin() + 10), 10,
          Bytes(body.begin(), body.begin() + 10)},
-        {"63 bytes", Bytes(body.begin(), body.begin() + 63), 63,
-         Bytes(body.begin(), body.begin() + 63)},
-        {"longer than a report: cut to 65", Bytes(80, 0x11), 65, Bytes(65, 0x11)},
+        {"numbered, 80 bytes", kNumbered, Bytes(80, 0x11), 65, Bytes(65, 0x11)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -66,9 +79,9 @@ TEST_F(ReportPair, InputReportsAreCopiedAsReadExceptTheUnnumberedOnes) {
         std::uint8_t report[kReportSize + 1];
         std::fill(std::begin(report), std::end(report), 0xEE);
         std::uint32_t moved = 0;
-        EXPECT_EQ(ReadReportFrom(host, report, 1000, &moved), 0);
+        EXPECT_EQ(ReadReportFrom(host, c.numbering, report, 1000, &moved), 0);
         EXPECT_EQ(moved, c.moved);
-        EXPECT_EQ(Bytes(report, report + moved), c.report);
+        EXPECT_EQ(Bytes(report, report + std::min<std::size_t>(moved, kReportSize)), c.report);
         EXPECT_EQ(report[kReportSize], 0xEE) << "written past the report";
     }
 }
@@ -102,7 +115,7 @@ TEST_F(ReportPair, ADeviceThatTakesNothingTimesTheWriteOut) {
 TEST_F(ReportPair, NothingArrivingIsATimeOut) {
     std::uint8_t report[kReportSize] = {};
     std::uint32_t moved = 7;
-    EXPECT_EQ(ReadReportFrom(host, report, 20, &moved), WAIT_TIMEOUT);
+    EXPECT_EQ(ReadReportFrom(host, ReportNumbering::Unnumbered, report, 20, &moved), WAIT_TIMEOUT);
     EXPECT_EQ(moved, 0u);
 }
 
@@ -111,10 +124,10 @@ TEST_F(ReportPair, AGoneDeviceIsAnError) {
     device = -1;
     std::uint8_t report[kReportSize] = {};
     std::uint32_t moved = 0;
-    EXPECT_EQ(ReadReportFrom(host, report, 1000, &moved), ENODEV);
+    EXPECT_EQ(ReadReportFrom(host, ReportNumbering::Unnumbered, report, 1000, &moved), ENODEV);
     EXPECT_EQ(WriteReportTo(host, report, 1000, &moved), ENODEV);
     EXPECT_EQ(CloseReportDevice(host), 0);
-    EXPECT_EQ(ReadReportFrom(host, report, 1000, &moved), EBADF);
+    EXPECT_EQ(ReadReportFrom(host, ReportNumbering::Unnumbered, report, 1000, &moved), EBADF);
     EXPECT_EQ(CloseReportDevice(host), EBADF);
     host = -1;
 }
@@ -126,9 +139,9 @@ TEST_F(ReportPair, AReportSentBeforeTheDeviceWentIsStillRead) {
     device = -1;
     std::uint8_t report[kReportSize] = {};
     std::uint32_t moved = 0;
-    EXPECT_EQ(ReadReportFrom(host, report, 1000, &moved), 0);
+    EXPECT_EQ(ReadReportFrom(host, ReportNumbering::Unnumbered, report, 1000, &moved), 0);
     EXPECT_EQ(moved, kReportSize);
-    EXPECT_EQ(ReadReportFrom(host, report, 1000, &moved), ENODEV);
+    EXPECT_EQ(ReadReportFrom(host, ReportNumbering::Unnumbered, report, 1000, &moved), ENODEV);
 }
 
 class HidrawOpenerTest : public ::testing::Test {
@@ -187,7 +200,8 @@ TEST_F(HidrawOpenerTest, OpensOnlyHidrawNodes) {
         SCOPED_TRACE(c.what);
         for (ReportDirection direction : {ReportDirection::Write, ReportDirection::Read}) {
             int fd = 5;
-            EXPECT_EQ(opener.open(c.path, direction, &fd),
+            ReportNumbering numbering = ReportNumbering::Unnumbered;
+            EXPECT_EQ(opener.open(c.path, direction, &fd, &numbering),
                       direction == ReportDirection::Write ? c.writeResult : c.result);
             EXPECT_EQ(fd, -1);
         }
@@ -196,17 +210,60 @@ TEST_F(HidrawOpenerTest, OpensOnlyHidrawNodes) {
 
 TEST(ReportDeviceOpenerTest, HidrawIsTheDefaultAndAnInstalledOneReplacesIt) {
     struct Fixed : ReportDeviceOpener {
-        std::int32_t open(const std::string&, ReportDirection, int* fd) override {
+        std::int32_t open(const std::string&, ReportDirection, int* fd, ReportNumbering*) override {
             *fd = -1;
             return EACCES;
         }
     } fixed;
     int fd = -1;
-    EXPECT_EQ(CurrentReportDeviceOpener().open("", ReportDirection::Read, &fd), ENOENT);
+    ReportNumbering numbering;
+    EXPECT_EQ(CurrentReportDeviceOpener().open("", ReportDirection::Read, &fd, &numbering), ENOENT);
     InstallReportDeviceOpener(&fixed);
-    EXPECT_EQ(CurrentReportDeviceOpener().open("", ReportDirection::Read, &fd), EACCES);
+    EXPECT_EQ(CurrentReportDeviceOpener().open("", ReportDirection::Read, &fd, &numbering), EACCES);
     InstallReportDeviceOpener(nullptr);
-    EXPECT_EQ(CurrentReportDeviceOpener().open("", ReportDirection::Read, &fd), ENOENT);
+    EXPECT_EQ(CurrentReportDeviceOpener().open("", ReportDirection::Read, &fd, &numbering), ENOENT);
+}
+
+// What a hidraw node must answer before the link writes to it: the interface path's identity (a
+// node number can pass to another device before the removal arrives), and a descriptor that
+// declares the link's 64-byte vendor reports, numbered or not.
+TEST(HidrawNodeJudgementTest, OnlyTheAdaptersCommandInterfaceIsTaken) {
+    const Bytes adapter = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00,
+                           0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x40, 0x09, 0x01,
+                           0x81, 0x02, 0x95, 0x40, 0x09, 0x01, 0x91, 0x02, 0xC0};
+    Bytes numbered = adapter;
+    numbered.insert(numbered.begin() + 7, {0x85, 0x03});  // Report ID 3 in the collection
+    const Bytes keyboard = {0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x05, 0x07, 0x19, 0xE0,
+                            0x29, 0xE7, 0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x08,
+                            0x81, 0x02, 0x95, 0x01, 0x75, 0x08, 0x81, 0x01, 0xC0};
+    const HidInterfaceIdentity tarvik{0x0E3A, 0xB370};
+    struct Case {
+        const char* what;
+        std::uint16_t vendor;
+        std::uint16_t product;
+        Bytes descriptor;
+        std::int32_t result;
+        ReportNumbering numbering = ReportNumbering::Unnumbered;
+    };
+    const Case cases[] = {
+        {"the adapter", 0x0E3A, 0xB370, adapter, 0},
+        {"the adapter with numbered reports", 0x0E3A, 0xB370, numbered, 0,
+         ReportNumbering::Numbered},
+        {"another device on the node", 0x046D, 0xC31C, adapter, ENODEV},
+        {"another product of the vendor", 0x0E3A, 0xB371, adapter, ENODEV},
+        {"the adapter's keyboard function", 0x0E3A, 0xB370, keyboard, ENODEV},
+        {"a damaged descriptor", 0x0E3A, 0xB370, Bytes(adapter.begin(), adapter.end() - 1), ENODEV},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportNumbering numbering = c.numbering == ReportNumbering::Numbered
+                                        ? ReportNumbering::Unnumbered
+                                        : ReportNumbering::Numbered;
+        EXPECT_EQ(JudgeHidrawNode(tarvik, c.vendor, c.product, c.descriptor, &numbering), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(numbering, c.numbering);
+        }
+    }
 }
 
 }  // namespace

@@ -1,16 +1,19 @@
 #include "report/report_file.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "link/adapter_link.h"
 #include "report_test_support.h"
@@ -128,7 +131,7 @@ TEST_F(ReportFileTest, TellsTheSystemCodeOfAFailure) {
         {"missing folder", folder.File("no/such/folder/report.txt"), ENOENT},
         {"a directory as the path", folder.path().string(), EISDIR},
         {"a file as the folder", plainFile + "/report.txt", ENOTDIR},
-        {"a full device", "/dev/full", ENOSPC},
+        {"a device", "/dev/full", kNotARegularFile},
     };
     const auto data = PatternBytes(1000, 5);
     for (const auto& c : cases) {
@@ -179,6 +182,89 @@ TEST_F(ReportFileTest, KeepsWhatAPartialWriteLeftAndTellsTheError) {
     std::vector<std::uint8_t> expected = block;
     expected.insert(expected.end(), data.begin(), data.begin() + (1000 - 64));
     EXPECT_TRUE(ReadFileBytes(path) == expected);
+}
+
+// Saving onto a FIFO once blocked the window for good (an open for writing waits for a reader)
+// or, with a reader, wrote the report into it. Such paths are refused, without waiting, and left
+// as they were.
+TEST_F(ReportFileTest, RefusesAFifoWithoutWaiting) {
+    const std::string fifo = folder.File("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto data = PatternBytes(100, 1);
+    for (const bool withReader : {false, true}) {
+        SCOPED_TRACE(withReader ? "with a reader" : "without a reader");
+        const int reader = withReader ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        // On a thread of its own, so that a write that blocks fails the test instead of hanging
+        // it; the thread is left behind then.
+        auto outcome = std::make_shared<std::promise<int>>();
+        std::thread([outcome, fifo, data] {
+            outcome->set_value(WriteReportFile(fifo, data));
+        }).detach();
+        auto result = outcome->get_future();
+        ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+            << "the save blocked";
+        EXPECT_EQ(result.get(), kNotARegularFile);
+        if (reader >= 0) {
+            std::uint8_t byte;
+            EXPECT_EQ(read(reader, &byte, 1), 0) << "something was written into the FIFO";
+            close(reader);
+        }
+        struct stat info {};
+        ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    }
+}
+
+// A failed overwrite (here a file size limit, as a full disk would) once left the earlier file
+// cut short. The old file stays whole, and nothing is left beside it.
+TEST_F(ReportFileTest, AFailedOverwriteKeepsTheOldFile) {
+    const std::string path = folder.File("earlier.txt");
+    const auto earlier = PatternBytes(300, 77);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(earlier.data()),
+               static_cast<std::streamsize>(earlier.size()));
+
+    struct sigaction ignore {};
+    struct sigaction previousAction {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previousAction), 0);
+    rlimit previousLimit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+    rlimit limit = previousLimit;
+    limit.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const int result = WriteReportFile(path, PatternBytes(5000, 9));
+    setrlimit(RLIMIT_FSIZE, &previousLimit);
+    sigaction(SIGXFSZ, &previousAction, nullptr);
+
+    EXPECT_EQ(result, EFBIG);
+    EXPECT_TRUE(ReadFileBytes(path) == earlier);
+    const auto left = std::distance(std::filesystem::directory_iterator(folder.path()),
+                                    std::filesystem::directory_iterator());
+    EXPECT_EQ(left, 1) << "a partial file was left beside the old one";
+}
+
+TEST_F(ReportFileTest, AnOverwriteKeepsTheFilesPermissionsAndLinks) {
+    const std::string real = folder.File("real.txt");
+    const std::string link = folder.File("link.txt");
+    std::ofstream(real) << "earlier";
+    ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+    ASSERT_EQ(symlink("real.txt", link.c_str()), 0);
+    StoreBlock(FilledBlock(0x11));
+    const std::uint8_t data[] = {0x22};
+
+    for (const std::string& path : {real, link}) {
+        SCOPED_TRACE(path);
+        ASSERT_EQ(WriteReportFile(path, data), 0);
+        std::vector<std::uint8_t> expected(64, 0x11);
+        expected.push_back(0x22);
+        EXPECT_TRUE(ReadFileBytes(real) == expected);
+        struct stat info {};
+        ASSERT_EQ(stat(real.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0640u);
+        ASSERT_EQ(lstat(link.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced";
+    }
 }
 
 }  // namespace

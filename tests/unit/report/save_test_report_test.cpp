@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "link/adapter_link.h"
+#include "report/report_file.h"
 #include "report/report_name.h"
 #include "report_test_support.h"
 
@@ -118,7 +119,8 @@ TEST_F(SaveTestReportTest, ShowsTheFailureCodeAndReturnsIt) {
         int code;
     } cases[] = {
         {folder.File("missing/report.txt"), ENOENT},
-        {"/dev/full", ENOSPC},
+        // A device is refused as anything but an ordinary file is: "Save File Failure(22)".
+        {"/dev/full", kNotARegularFile},
     };
     for (const auto& c : cases) {
         boxes.clear();

@@ -180,8 +180,10 @@ TEST_F(SimulatedAdapterTest, FaultsAtTheirExchange) {
         const char* text;
     };
     const Case cases[] = {
+        // The adapter numbers no reports: a short answer and one with an ID in front both
+        // arrive with a wrong length, as through hidraw.
         {Fault::Short, kShortTransfer, "ReadFlash:Read(86,-3)"},
-        {Fault::ReportId, kNonzeroReportId, "ReadFlash:Read(86,-4)"},
+        {Fault::ReportId, kShortTransfer, "ReadFlash:Read(86,-3)"},
         {Fault::BadCode, kVerifyFailed, "ReadFlash:Verify(86,-2)"},
         {Fault::BadAddress, kVerifyFailed, "ReadFlash:Verify(86,-2)"},
         {Fault::BadLength, kVerifyFailed, "ReadFlash:Verify(86,-2)"},
@@ -269,13 +271,15 @@ TEST_F(SimulatedAdapterTest, UnplugFailsOpenDescriptorsAndReplugCountsOn) {
 
 TEST_F(SimulatedAdapterTest, OpensOnlyItsOwnPathInAnyCase) {
     int fd = -1;
-    EXPECT_EQ(
-        sim.open(MakeHidInterfacePath("/dev/hidraw0", 0x0E3A, 0xB370), ReportDirection::Read, &fd),
-        ENOENT);
-    EXPECT_EQ(sim.open("", ReportDirection::Write, &fd), ENOENT);
+    ReportNumbering numbering = ReportNumbering::Numbered;
+    EXPECT_EQ(sim.open(MakeHidInterfacePath("/dev/hidraw0", 0x0E3A, 0xB370), ReportDirection::Read,
+                       &fd, &numbering),
+              ENOENT);
+    EXPECT_EQ(sim.open("", ReportDirection::Write, &fd, &numbering), ENOENT);
     std::string lower = sim.interfacePath();
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    ASSERT_EQ(sim.open(lower, ReportDirection::Read, &fd), 0);
+    ASSERT_EQ(sim.open(lower, ReportDirection::Read, &fd, &numbering), 0);
+    EXPECT_EQ(numbering, ReportNumbering::Unnumbered);
     ::close(fd);
     EXPECT_NE(UpperCaseAscii(sim.interfacePath()).find("VID_0E3A&PID_B370"), std::string::npos);
     // The path leads to no node a hidraw opener could reach.

@@ -27,6 +27,15 @@ std::string HexOf(const Bytes& bytes, bool upper = false) {
     return text;
 }
 
+// `open` repeated `levels` times around a 0, then `close` as often.
+std::string Nested(std::size_t levels, const std::string& open, const std::string& close) {
+    std::string text;
+    for (std::size_t i = 0; i < levels; ++i) text += open;
+    text += "0";
+    for (std::size_t i = 0; i < levels; ++i) text += close;
+    return text;
+}
+
 Bytes Counting(std::size_t size, std::uint8_t from) {
     Bytes bytes(size);
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(from + i);
@@ -191,6 +200,13 @@ TEST(ScenarioTest, ErrorsNameTheFileAndTheKey) {
         {R"({"plugged": false, "plug_in_after_ms": 10})", "\"plug_in_after_ms\""},
         {R"({"plugged": false, "unplug_after_ms": 10})", "\"unplug_after_ms\""},
         {R"({"plugged": false, "replug_after_ms": 10})", "\"replug_after_ms\""},
+        // Deep nesting is refused before anything walks it: 100,000 levels once crashed the
+        // program while it printed the offending value. 64 levels are read (and then refused
+        // for what they hold); 65 are not.
+        {Nested(100000, "[", "]"), "nested deeper than 64 levels"},
+        {R"({"faults": )" + Nested(100000, "{\"a\": ", "}") + "}", "nested deeper than 64 levels"},
+        {Nested(64, "[", "]"), "a scenario must be a JSON object"},
+        {Nested(65, "[", "]"), "nested deeper than 64 levels"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -247,6 +247,34 @@ TEST_F(SimulatedServicesTest, AFlashFileThatCannotBeKeptRefusesTheScenario) {
     EXPECT_EQ(CurrentHidInterfaceSource(), nullptr);
 }
 
+// A second copy of the simulated program with the same flash file: refused before the file is
+// touched, so the first copy's flash stays as it is.
+TEST_F(SimulatedServicesTest, AFlashFileAnotherCopyKeepsIsRefusedUntouched) {
+    char dump[] = "/tmp/tarvik-sim-program-flash-XXXXXX";
+    const int fd = ::mkstemp(dump);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    FlashModel first;
+    ASSERT_EQ(first.keepInFile(dump), 0);
+    const std::uint8_t marker[] = {0xA5, 0x5A};
+    first.load(kInfoBlockAddress, marker, sizeof marker);
+    std::ifstream before(dump, std::ios::binary);
+    const Bytes kept((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+
+    ASSERT_EQ(::setenv(kFlashDumpVariable, dump, 1), 0);
+    std::string error;
+    const auto services = InstallSimulatedAdapter(Scenario(), loop_, &error);
+    ::unsetenv(kFlashDumpVariable);
+    EXPECT_EQ(services, nullptr);
+    EXPECT_NE(error.find("another simulated adapter keeps its flash in that file"),
+              std::string::npos)
+        << error;
+    std::ifstream after(dump, std::ios::binary);
+    EXPECT_EQ(Bytes((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()),
+              kept);
+    ::unlink(dump);
+}
+
 TEST_F(SimulatedServicesTest, RemovingTheServicesUninstallsThem) {
     install("{}");
     services_.reset();
