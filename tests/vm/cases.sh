@@ -7,7 +7,7 @@
 #   cases.sh PROGRAMS ARTIFACTS --case N   runs case N alone (what the first form does per case)
 #
 # The gadget is made once; each case plugs it in and pulls it out itself. The pictures the boxes
-# are compared with were taken on the host before the boot (reference.sh), in the run's folder.
+# are compared with were taken on the host before the boot (reference.sh, in $REFERENCES).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=gadget.sh
@@ -93,20 +93,27 @@ stop_responder() {
     fi
 }
 
-# expect_box PICTURE: the one box on screen must look exactly like references/PICTURE.png, the
-# same box shown by the simulated program on the host. Prints the box's id.
+# expect_box PICTURE [OTHER_THAN]: the box on screen (not OTHER_THAN) must look exactly like
+# $REFERENCES/PICTURE.png, the box with the expected title and text. A picture taken while the box
+# still paints differs too, so a difference is looked at again a few times before it counts.
+# Prints the box's id.
 expect_box() {
-    local box
-    box=$(wait_window "MessageBoxDlg" 60)
+    local box attempt differing
+    if [ -n "${2:-}" ]; then box=$(wait_next_window "MessageBoxDlg" "$2" 60)
+    else box=$(wait_window "MessageBoxDlg" 60); fi
     # No hover state may differ between the two pictures.
-    xdotool mousemove 0 0
-    sleep 0.5
-    screenshot "$box" "$E2E_ARTIFACTS/$1.png"
-    local differing
-    differing=$(compare -metric AE -fuzz 2% "$E2E_ARTIFACTS/$1.png" "$REFERENCES/$1.png" null: 2>&1 ||
-        true)
-    [ "$differing" = 0 ] || fail "the box differs from $1.png in $differing pixels (see $E2E_ARTIFACTS)"
-    echo "$box"
+    xdotool mousemove 1279 1023
+    for attempt in 1 2 3 4 5; do
+        sleep "$attempt"
+        screenshot "$box" "$E2E_ARTIFACTS/$1.png"
+        differing=$(compare -metric AE -fuzz 2% "$E2E_ARTIFACTS/$1.png" "$REFERENCES/$1.png" null: 2>&1 ||
+            true)
+        if [ "$differing" = 0 ]; then
+            echo "$box"
+            return 0
+        fi
+    done
+    fail "the box differs from $1.png in $differing pixels (see $E2E_ARTIFACTS)"
 }
 
 # save_report PROGRAM_PID EXPECTED: saves the report through the save dialog, answers the box
@@ -126,7 +133,7 @@ save_report() {
     type_text "$dialog" "$E2E_TMP/report.txt"
     key "$dialog" Return
     step "waiting for the outcome"
-    box=$(wait_window "MessageBoxDlg" 30)
+    box=$(expect_box saved)
     ok "$box"
     wait_exit "$1" 30
     [ "$E2E_EXIT" -eq 0 ] || fail "saving ended the program with $E2E_EXIT"
@@ -220,12 +227,12 @@ case_upgrade() {
     start_program product "$E2E_BIN/tarvik-diagnose"
     local notice question box
     step "waiting for the notice"
-    notice=$(wait_window "MessageBoxDlg" 90)
+    notice=$(expect_box notice)
     ok "$notice"
     question=$(wait_next_window "MessageBoxDlg" "$notice")
     yes "$question"
     if [ -z "$FIRMWARE" ]; then
-        box=$(wait_next_window "MessageBoxDlg" "$question" 30)
+        box=$(expect_box no_firmware "$question")
         ok "$box"
         wait_exit "$product" 30
         [ "$E2E_EXIT" -eq 0 ] || fail "the refused upgrade ended the program with $E2E_EXIT"
@@ -234,8 +241,8 @@ case_upgrade() {
     fi
     step "upgrading"
     wait_window "ProgressDlg" 30 >/dev/null
-    box=$(wait_next_window "MessageBoxDlg" "$question" 180)
-    [ "$(window_count "ProgressDlg")" -eq 0 ] || fail "the progress dialog is still open"
+    wait_no_window "ProgressDlg" 180
+    box=$(expect_box upgraded "$question")
     ok "$box"
     wait_exit "$product" 30
     [ "$E2E_EXIT" -eq 0 ] || fail "a successful upgrade ended the program with $E2E_EXIT"

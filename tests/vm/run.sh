@@ -19,7 +19,7 @@ run="$build/vm/run"
 # A normal run takes a third of it or less.
 limit=${TARVIK_VM_TIME_LIMIT:-900}
 
-for program in tarvik-diagnose tarvik-diagnose-sim tarvik-adapter-responder; do
+for program in tarvik-diagnose tarvik-adapter-responder message_box_probe; do
     [ -x "$bin/$program" ] || { echo "test-vm: $bin/$program is missing (build first)" >&2; exit 1; }
 done
 command -v qemu-system-x86_64 >/dev/null ||
