@@ -153,6 +153,9 @@ report_scenario() {
 # The shipped rule gives the adapter's node the uaccess tag once it is installed with the commands
 # the README gives; before, nothing else does.
 case_uaccess() {
+    # The guest's root is this machine's: a copy installed here must not count.
+    rm -f /etc/udev/rules.d/70-tarvik.rules /usr/lib/udev/rules.d/70-tarvik.rules
+    udevadm control --reload-rules
     gadget_use adapter
     gadget_plug
     local node tags
