@@ -91,6 +91,7 @@ TEST(AdapterResponderTest, AnswersWholeReportsFromATerminalsStream) {
         ASSERT_EQ(answer.size(), 64u);
         EXPECT_EQ(answer[0], 0x5D);
         EXPECT_EQ(answer[12], 5) << "working mode 5";
+        served.stop();
         EXPECT_EQ(served.responder().exchangeCount(), 1u);
     }
     ::close(master);
