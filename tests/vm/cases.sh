@@ -39,6 +39,7 @@ set -- "$1" "$2"
 # shellcheck source=../e2e/lib.sh
 source "$here/../e2e/lib.sh"
 export QT_QPA_PLATFORM=xcb
+# The product starts in the case's own folder, where its save dialog opens.
 cd "$E2E_TMP"
 
 # step TEXT: marks a step of the case on the console (the host names the last one when the guest
