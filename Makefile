@@ -1,10 +1,10 @@
-# Thin wrapper over the CMake presets. `make test` is what CI runs, then `make package-test`.
+# Thin wrapper over the CMake presets. CI runs `make test`, then `make test-vm` and `make package-test`.
 JOBS ?= $(shell nproc)
 # The maker's diagnose firmware for the product, e.g. make package FIRMWARE=/path/to/file.bin
 FIRMWARE ?=
 firmware_option = $(if $(FIRMWARE),-DTARVIK_DIAGNOSE_FIRMWARE=$(abspath $(FIRMWARE)))
 
-.PHONY: all deps build test test-default test-asan test-tsan bench run demo install uninstall \
+.PHONY: all deps build test test-default test-asan test-tsan test-vm bench run demo install uninstall \
         package package-test screenshot clean
 
 all: build
@@ -30,6 +30,12 @@ test-tsan: deps
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan -j $(JOBS)
+
+# The product on a real Linux kernel under qemu, against a USB gadget: see tests/vm/run.sh.
+# What the guest boots is fetched from the system's apt sources and kept in build/vm/.
+test-vm: build
+	./scripts/install-deps --vm
+	./tests/vm/run.sh build
 
 # Both programs need a display; without one they say so in one line and stop before building.
 no_display = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,no-display)
