@@ -23,6 +23,9 @@ public:
     virtual bool killTimer(WindowHandle window, std::uintptr_t id) = 0;
 };
 
+// The time a firing timer hands its TimerProc: milliseconds on the monotonic clock, wrapping.
+std::uint32_t TimerTimeNow();
+
 // The process's timer service: the kit installs the Qt one, tests a manual clock.
 void InstallTimerService(TimerService* service);
 TimerService* CurrentTimerService();

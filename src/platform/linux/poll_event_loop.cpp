@@ -11,16 +11,6 @@
 #include "platform/message_numbers.h"
 
 namespace tarvik {
-namespace {
-
-std::uint32_t MillisecondsNow() {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<std::uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
-}
-
-}  // namespace
-
 PollEventLoop::PollEventLoop() : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     if (wakeFd_ < 0) startError_ = errno;
 }
@@ -104,7 +94,7 @@ void PollEventLoop::fireDueTimers() {
             continue;
         }
         it->second.due = now + it->second.period;
-        it->second.proc(key.first, WM_TIMER, key.second, MillisecondsNow());
+        it->second.proc(key.first, WM_TIMER, key.second, TimerTimeNow());
     }
 }
 

@@ -7,16 +7,6 @@
 #include "platform/window_messages.h"
 
 namespace tarvik {
-namespace {
-
-std::uint32_t MillisecondsNow() {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<std::uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
-}
-
-}  // namespace
-
 QtTimerService::QtTimerService() = default;
 
 QtTimerService::~QtTimerService() = default;
@@ -38,7 +28,7 @@ bool QtTimerService::setTimer(WindowHandle window, std::uintptr_t id, std::uint3
             raw->stop();
             return;
         }
-        proc(window, WM_TIMER, id, MillisecondsNow());
+        proc(window, WM_TIMER, id, TimerTimeNow());
     });
     timer->start(std::chrono::milliseconds(periodMs));
     return true;
