@@ -58,10 +58,10 @@ constexpr DiagnoseErrorText kDiagnoseErrors[] = {
      "be diagnosed into the adapter, then connect the adapter to the computer again."},
 };
 
-// Discovery's timer procedures are plain functions; the session's timers reach it as WM_TIMER
+// Discovery's timer procedures are plain functions; the session's timers reach it as kWmTimer
 // messages, the way a window without a timer procedure gets them.
 void SessionTimerProc(WindowHandle window, std::uint32_t, std::uintptr_t id, std::uint32_t) {
-    DeliverWindowMessage(Message{window, WM_TIMER, id, 0});
+    DeliverWindowMessage(Message{window, kWmTimer, id, 0});
 }
 
 std::string Version(const std::uint8_t* bytes) {
@@ -84,14 +84,14 @@ class ObservedInstallationQueue final : public DeviceInstallationQueue {
     explicit ObservedInstallationQueue(DeviceInstallationQueue* inner) : inner_(inner) {}
 
     std::int32_t waitNoPendingInstallEvents(std::uint32_t limitMs) override {
-        last_ = inner_ != nullptr ? inner_->waitNoPendingInstallEvents(limitMs) : WAIT_OBJECT_0;
+        last_ = inner_ != nullptr ? inner_->waitNoPendingInstallEvents(limitMs) : kWaitObject0;
         return last_;
     }
     std::int32_t last() const { return last_; }
 
   private:
     DeviceInstallationQueue* inner_;
-    std::int32_t last_ = WAIT_TIMEOUT;
+    std::int32_t last_ = kWaitTimeout;
 };
 
 class AdapterSession final : public WindowMessageReceiver {
@@ -205,7 +205,7 @@ std::optional<Outcome> AdapterSession::startDiscovery() {
     SetSettledAdapterJob(options_.command == Command::Status ? WM_LINK_STATUS : WM_LINK_DIAGNOSE);
     RegisterAdapterNotification(handle_);
     const std::int32_t worker = StartLinkWorker(handle_);
-    if (worker != 0 && worker != WAIT_TIMEOUT) {
+    if (worker != 0 && worker != kWaitTimeout) {
         return Failed(
             "Error",
             "The adapter link could not be started (error " + std::to_string(worker) + ").",
@@ -240,13 +240,13 @@ std::optional<Outcome> AdapterSession::startDiscovery() {
 
 void AdapterSession::receiveMessage(const Message& m) {
     switch (m.number) {
-        case WM_DEVICECHANGE:
-            if (m.wParam == DBT_DEVICEARRIVAL || m.wParam == DBT_DEVICEREMOVECOMPLETE) {
+        case kWmDeviceChange:
+            if (m.wParam == kDbtDeviceArrival || m.wParam == kDbtDeviceRemoveComplete) {
                 OnDeviceChange(m.wParam, reinterpret_cast<const DeviceBroadcastHeader*>(m.lParam));
             }
             tick();
             break;
-        case WM_TIMER:
+        case kWmTimer:
             if (m.wParam == kTickTimer) tick();
             if (m.wParam == kDeadlineTimer) deadlinePassed();
             break;
@@ -294,7 +294,7 @@ void AdapterSession::receiveMessage(const Message& m) {
 AdapterSession::AdapterState AdapterSession::adapterState() const {
     if (CopyAdapterDevicePath().empty()) return AdapterState::Absent;
     if (loop_.isTimerRunning(handle_, ADAPTER_SETTLE_TIMER_ID)) return AdapterState::Settling;
-    return queue_->last() == WAIT_FAILED ? AdapterState::GivenUp : AdapterState::Requested;
+    return queue_->last() == kWaitFailed ? AdapterState::GivenUp : AdapterState::Requested;
 }
 
 std::string AdapterSession::waitingText(AdapterState state) const {
@@ -544,8 +544,8 @@ void AdapterSession::startUpgrade() {
     console_.note(
         "Installing the diagnose firmware 1.1.0. Keep the adapter plugged in until "
         "this is done.");
-    PostThreadMessage(AdapterLink.workerThread.load(), WM_LINK_UPGRADE, 0,
-                      static_cast<std::intptr_t>(handle_));
+    PostMessageToThread(AdapterLink.workerThread.load(), WM_LINK_UPGRADE, 0,
+                        static_cast<std::intptr_t>(handle_));
     tick();
 }
 

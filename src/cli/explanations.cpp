@@ -52,7 +52,7 @@ std::string ExplainLinkError(std::string_view line) {
                    "adapter in again and run the command again.";
         case EBUSY:
             return "Another program holds the adapter. Close it and run the command again.";
-        case WAIT_TIMEOUT:
+        case kWaitTimeout:
             return "The adapter did not answer in time." + std::string(kReplug) +
                    " If it keeps happening, try another cable or USB port.";
         case -1:

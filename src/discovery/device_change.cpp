@@ -17,12 +17,12 @@ int OnDeviceChange(std::uintptr_t event, const DeviceBroadcastHeader* record) {
     if (!ContainsAdapterIdentity(name)) return 1;
 
     const WindowHandle owner = AdapterLink.ownerWindow;
-    if (event == DBT_DEVICEARRIVAL) {
+    if (event == kDbtDeviceArrival) {
         LogSupportEvent("adapter plugged in: %s", name.c_str());
         // A new arrival always waits a full period again, with the newest path.
         SetAdapterDevicePath(name);
         RestartSettleTimer(owner);
-    } else if (event == DBT_DEVICEREMOVECOMPLETE) {
+    } else if (event == kDbtDeviceRemoveComplete) {
         LogSupportEvent("adapter removed: %s", name.c_str());
         // Recognised by the identity alone, not compared with the stored path: any adapter that
         // goes clears what is stored.

@@ -16,7 +16,7 @@ std::uint32_t settledJob = WM_LINK_DIAGNOSE;
 // A process without an installation queue has nothing pending.
 std::int32_t WaitNoPendingInstallEvents() {
     DeviceInstallationQueue* queue = CurrentDeviceInstallationQueue();
-    if (queue == nullptr) return WAIT_OBJECT_0;
+    if (queue == nullptr) return kWaitObject0;
     return queue->waitNoPendingInstallEvents(kInstallationWaitLimitMs);
 }
 
@@ -41,12 +41,12 @@ void SettleTimerProc(WindowHandle window, std::uint32_t /*message*/, std::uintpt
                      std::uint32_t /*time*/) {
     if (timerId != ADAPTER_SETTLE_TIMER_ID) return;
     const std::int32_t pending = WaitNoPendingInstallEvents();
-    if (pending == WAIT_OBJECT_0) {
+    if (pending == kWaitObject0) {
         LogSupportEvent("device installation settled: diagnose run asked");
         StopSettleTimer(window);
-        PostThreadMessage(AdapterLink.workerThread, settledJob, 0,
-                          static_cast<std::intptr_t>(window));
-    } else if (pending == WAIT_FAILED) {
+        PostMessageToThread(AdapterLink.workerThread, settledJob, 0,
+                            static_cast<std::intptr_t>(window));
+    } else if (pending == kWaitFailed) {
         // Given up until the adapter arrives again.
         LogSupportEvent("waiting for the device installation failed: waiting for the next plug-in");
         StopSettleTimer(window);

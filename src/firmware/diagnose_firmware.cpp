@@ -13,7 +13,7 @@ namespace tarvik {
 
 std::unique_ptr<std::uint8_t[]> LoadDiagnoseFirmware(std::uint32_t* length) {
     // A program without the skin archive carries no firmware either.
-    const auto resource = FindResource(kSkinArchiveResourceType, kSkinArchiveResourceId);
+    const auto resource = FindEmbeddedResource(kSkinArchiveResourceType, kSkinArchiveResourceId);
     if (!resource || resource->empty()) return nullptr;
 
     // The archive reads from a copy of its own.

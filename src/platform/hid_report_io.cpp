@@ -25,7 +25,7 @@ Clock::time_point deadlineAfter(int timeoutMs) {
 }
 
 // Waits until `fd` is ready for `events` or gone, at most until `deadline`. Returns 0 with the
-// descriptor's events in `revents`, WAIT_TIMEOUT, or an errno value. A signal does not stretch the
+// descriptor's events in `revents`, kWaitTimeout, or an errno value. A signal does not stretch the
 // limit: the wait resumes with what is left of it.
 // poll() takes whole milliseconds, so what is left is rounded up; a wait that comes back before
 // the deadline all the same waits for the rest.
@@ -39,7 +39,7 @@ std::int32_t waitReady(int fd, short events, Clock::time_point deadline, short* 
             return 0;
         }
         if (n == 0) {
-            if (Clock::now() >= deadline) return WAIT_TIMEOUT;
+            if (Clock::now() >= deadline) return kWaitTimeout;
             continue;
         }
         if (errno != EINTR) return errno;

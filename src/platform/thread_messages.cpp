@@ -60,8 +60,8 @@ ThreadId EnsureThreadQueue() {
 
 Message GetThreadMessage() { return ensureQueue().get(); }
 
-bool PostThreadMessage(ThreadId thread, std::uint32_t number, std::uintptr_t wParam,
-                       std::intptr_t lParam) {
+bool PostMessageToThread(ThreadId thread, std::uint32_t number, std::uintptr_t wParam,
+                         std::intptr_t lParam) {
     std::shared_ptr<MessageQueue> queue;
     {
         auto& r = registry();

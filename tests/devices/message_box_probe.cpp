@@ -22,6 +22,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "message_box_probe: no skin archive\n");
         return 1;
     }
-    tarvik::ShowMessageBox(argv[1], 0, argv[2], tarvik::MB_OK);
+    tarvik::ShowMessageBox(argv[1], 0, argv[2], tarvik::kMbOk);
     return 0;
 }

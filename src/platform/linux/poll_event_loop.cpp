@@ -31,7 +31,7 @@ void PollEventLoop::unwatch(int fd) {
 
 bool PollEventLoop::setTimer(WindowHandle window, std::uintptr_t id, std::uint32_t periodMs,
                              TimerProc proc) {
-    if (proc == nullptr || !IsWindow(window)) return false;
+    if (proc == nullptr || !WindowExists(window)) return false;
     const std::chrono::milliseconds period(periodMs);
     timers_[{window, id}] = Timer{period, Clock::now() + period, proc};
     return true;
@@ -89,12 +89,12 @@ void PollEventLoop::fireDueTimers() {
         if (quitting_) return;
         const auto it = timers_.find(key);
         if (it == timers_.end() || it->second.due > now) continue;
-        if (!IsWindow(key.first)) {
+        if (!WindowExists(key.first)) {
             timers_.erase(it);
             continue;
         }
         it->second.due = now + it->second.period;
-        it->second.proc(key.first, WM_TIMER, key.second, TimerTimeNow());
+        it->second.proc(key.first, kWmTimer, key.second, TimerTimeNow());
     }
 }
 

@@ -22,21 +22,21 @@ namespace tarvik {
 
 class UdevHotplugMonitor {
 public:
-    // Called with DBT_DEVICEARRIVAL or DBT_DEVICEREMOVECOMPLETE and the interface path.
-    using ChangeCallback = std::function<void(std::uintptr_t event, const std::string& path)>;
+  // Called with kDbtDeviceArrival or kDbtDeviceRemoveComplete and the interface path.
+  using ChangeCallback = std::function<void(std::uintptr_t event, const std::string& path)>;
 
-    // Creates the monitor and starts receiving. Nothing when libudev cannot.
-    static std::unique_ptr<UdevHotplugMonitor> start();
+  // Creates the monitor and starts receiving. Nothing when libudev cannot.
+  static std::unique_ptr<UdevHotplugMonitor> start();
 
-    // Readable while events wait.
-    int fd() const;
+  // Readable while events wait.
+  int fd() const;
 
-    // "udev" or "kernel": where the events come from.
-    std::string_view source() const { return source_; }
+  // "udev" or "kernel": where the events come from.
+  std::string_view source() const { return source_; }
 
-    // Takes every event that waits now, without blocking, and reports the interface changes they
-    // mean, in order.
-    void drainEvents(const ChangeCallback& callback);
+  // Takes every event that waits now, without blocking, and reports the interface changes they
+  // mean, in order.
+  void drainEvents(const ChangeCallback& callback);
 
 private:
     UdevHotplugMonitor(UdevRef<udev> context, UdevRef<udev_monitor> monitor,

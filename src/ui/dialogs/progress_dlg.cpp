@@ -57,9 +57,9 @@ std::intptr_t CProgressDlg::handleMessage(std::uint32_t message, std::uintptr_t 
         // ends the dialog too (and shows as an empty bar).
         const auto percent = static_cast<std::uint32_t>(wParam);
         if (progressBar_ != nullptr) progressBar_->setValue(static_cast<int>(percent));
-        if (percent >= 100) close(IDYES);
+        if (percent >= 100) close(kIdYes);
     } else if (message == WM_LINK_ERROR) {
-        close(IDNO);
+        close(kIdNo);
     } else if (IsSystemClose(message, wParam)) {
         return 0;
     }
@@ -67,7 +67,7 @@ std::intptr_t CProgressDlg::handleMessage(std::uint32_t message, std::uintptr_t 
 }
 
 bool CProgressDlg::filterMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) {
-    return message == WM_KEYDOWN && wParam == VK_ESCAPE;
+    return message == kWmKeyDown && wParam == kVkEscape;
 }
 
 std::unique_ptr<kit::Control> CProgressDlg::createControl(QStringView element) {

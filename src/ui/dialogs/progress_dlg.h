@@ -16,8 +16,8 @@ inline constexpr int kProgressUpgradeFirmware = 3;
 inline constexpr int kProgressRestoreFirmwareAndConfiguration = 4;
 
 // The modal dialog that follows the link worker's erase-and-write job: a title chosen by the
-// mode, a fixed warning and a progress bar. It ends itself with 6 (IDYES) once the job reports
-// 100 percent and with 7 (IDNO) when the job reports a failure, and in no other way: the job
+// mode, a fixed warning and a progress bar. It ends itself with 6 (kIdYes) once the job reports
+// 100 percent and with 7 (kIdNo) when the job reports a failure, and in no other way: the job
 // cannot be stopped, so neither Escape nor a close by the system ends the dialog while the
 // adapter is being written (ending it then would report a failure in the middle of the write).
 //

@@ -83,10 +83,10 @@ TEST_F(ModalTest, ANestedRunKeepsDispatchingOtherWindowsMessagesAndTimers) {
     ASSERT_TRUE(ticker->setTimer(1, 5));
     auto countPosted = [&] {
         return std::count_if(owner.messages.begin(), owner.messages.end(),
-                             [](const auto& m) { return m.message == WM_USER + 9; });
+                             [](const auto& m) { return m.message == kWmUser + 9; });
     };
     Soon([&] {
-        for (int i = 0; i < 3; ++i) PostWindowMessage(owner.handle(), WM_USER + 9, 0, 0);
+        for (int i = 0; i < 3; ++i) PostWindowMessage(owner.handle(), kWmUser + 9, 0, 0);
     });
     // Closes the dialog once the owner has had its messages and a few ticks, or after a generous
     // bound with a code that fails the test.
@@ -108,7 +108,7 @@ public:
     LayoutWindow* box = nullptr;
     int result = -1;
     std::intptr_t handleMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
-        if (message == WM_USER + 1) result = box->runModal();
+        if (message == kWmUser + 1) result = box->runModal();
         return TestWindow::handleMessage(message, wParam, lParam);
     }
 };
@@ -120,19 +120,19 @@ TEST_F(ModalTest, ARunOpenedByAMessageHandlerGetsTheMessagesQueuedBehindIt) {
     ASSERT_NE(box.build(opener.handle(), QStringLiteral("Box")), 0u);
     opener.box = &box;
     // All queued before any is delivered.
-    ASSERT_TRUE(opener.postMessage(WM_USER + 1, 0, 0));
-    ASSERT_TRUE(opener.postMessage(WM_USER + 2, 0, 0));
+    ASSERT_TRUE(opener.postMessage(kWmUser + 1, 0, 0));
+    ASSERT_TRUE(opener.postMessage(kWmUser + 2, 0, 0));
     box.close(5);
     Timer bound([&] { box.close(99); });
     bound.start(std::chrono::seconds(20));
     ASSERT_TRUE(test::WaitUntil([&] { return opener.result != -1; }, std::chrono::seconds(60)));
     EXPECT_EQ(opener.result, 5);
-    // WM_USER + 2 was handled during the run, before the handler of WM_USER + 1 returned.
+    // kWmUser + 2 was handled during the run, before the handler of kWmUser + 1 returned.
     std::vector<std::uint32_t> order;
     for (const auto& m : opener.messages) {
-        if (m.message == WM_USER + 1 || m.message == WM_USER + 2) order.push_back(m.message);
+        if (m.message == kWmUser + 1 || m.message == kWmUser + 2) order.push_back(m.message);
     }
-    EXPECT_EQ(order, (std::vector<std::uint32_t>{WM_USER + 2, WM_USER + 1}));
+    EXPECT_EQ(order, (std::vector<std::uint32_t>{kWmUser + 2, kWmUser + 1}));
 }
 
 TEST_F(ModalTest, AQuitEndsTheRunAndReachesTheOuterRun) {
@@ -209,7 +209,7 @@ public:
     int deepest = 0;
     int depth = 0;
     std::intptr_t handleMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
-        if (message == WM_USER + 7) {
+        if (message == kWmUser + 7) {
             arrived.push_back(wParam);
             if (wParam % 2 == 1) {
                 TestWindow box{kPlain};
@@ -233,7 +233,7 @@ TEST_F(ModalTest, NoPostedMessageIsLostWhileBoxesOpenAndClose) {
     std::thread worker([&] {
         std::minstd_rand random(12345);
         for (std::uintptr_t i = 0; i < kCount; ++i) {
-            ASSERT_TRUE(PostWindowMessage(target.handle(), WM_USER + 7, i, 0));
+            ASSERT_TRUE(PostWindowMessage(target.handle(), kWmUser + 7, i, 0));
             // Bursts and pauses, so that posts land both between and inside box runs.
             if (random() % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(random() % 1500));
         }

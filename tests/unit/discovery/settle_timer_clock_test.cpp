@@ -33,7 +33,7 @@ class TimedInstallationQueue : public DeviceInstallationQueue {
 public:
     std::int32_t waitNoPendingInstallEvents(std::uint32_t) override {
         asked.push_back(Clock::now());
-        return WAIT_OBJECT_0;
+        return kWaitObject0;
     }
     std::vector<Clock::time_point> asked;
 };

@@ -105,7 +105,7 @@ TEST_F(ReportPair, ADeviceThatTakesNothingTimesTheWriteOut) {
     ASSERT_EQ(errno, EAGAIN);
     std::uint32_t moved = 7;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(WriteReportTo(host, report.data(), 20, &moved), WAIT_TIMEOUT);
+    EXPECT_EQ(WriteReportTo(host, report.data(), 20, &moved), kWaitTimeout);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
     EXPECT_EQ(moved, 0u);
 
@@ -122,7 +122,8 @@ TEST_F(ReportPair, NothingArrivingIsATimeOut) {
         SCOPED_TRACE(limit);
         std::uint32_t moved = 7;
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(ReadReportFrom(host, ReportNumbering::Unnumbered, report, limit, &moved), WAIT_TIMEOUT);
+        EXPECT_EQ(ReadReportFrom(host, ReportNumbering::Unnumbered, report, limit, &moved),
+                  kWaitTimeout);
         EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(limit));
         EXPECT_EQ(moved, 0u);
     }

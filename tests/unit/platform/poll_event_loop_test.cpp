@@ -60,7 +60,7 @@ TEST_F(PollEventLoopTest, MessagesFromAnotherThreadArriveInOrderAndQuitEndsTheRu
     guard(window.handle);
     std::thread sender([&] {
         for (std::uintptr_t i = 0; i < kCount; ++i) {
-            ASSERT_TRUE(PostWindowMessage(window.handle, WM_USER, i, 0));
+            ASSERT_TRUE(PostWindowMessage(window.handle, kWmUser, i, 0));
         }
     });
     EXPECT_EQ(loop.run(), 7);
@@ -74,7 +74,7 @@ PollEventLoop* currentLoop = nullptr;
 std::vector<std::uintptr_t> ticks;
 
 void CountingProc(WindowHandle window, std::uint32_t message, std::uintptr_t id, std::uint32_t) {
-    EXPECT_EQ(message, WM_TIMER);
+    EXPECT_EQ(message, kWmTimer);
     ticks.push_back(id);
     // Timer 1 stops itself after its third tick; timer 2 ends the run at its first tick after
     // timer 1 has stopped.
@@ -130,7 +130,7 @@ TEST_F(PollEventLoopTest, ReadableDescriptorsReachTheirCallbackUntilUnwatched) {
         got += c;
         if (c == '.') {
             loop.unwatch(pipeFds[0]);
-            PostWindowMessage(ender.handle, WM_USER, 0, 0);
+            PostWindowMessage(ender.handle, kWmUser, 0, 0);
         }
     }));
     ASSERT_EQ(::write(pipeFds[1], "ab.c", 4), 4);
