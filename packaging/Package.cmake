@@ -14,7 +14,9 @@ adapter when it is plugged in, installs its diagnose firmware when it needs
 it, fetches the enumeration data the adapter captured and saves them as a
 test report for the adapter's maker.
 .
-Its menu entry is called Tarvik Manager. A udev rule gives the user at
+Its menu entry is called Tarvik Manager. tarvik-diagnose-cli is the same
+tool in the terminal, for ssh sessions and scripts; it also shows what a
+test report holds, descriptor by descriptor. A udev rule gives the user at
 the computer access to the adapter without root.")
 set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")

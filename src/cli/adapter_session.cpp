@@ -563,9 +563,12 @@ void AdapterSession::onProgress(unsigned percent) {
     data["installed"] = true;
     data["from_version"] = fromVersion_;
     data["firmware_version"] = Version(kDiagnoseFirmwareVersion);
+    // The adapter starts the new firmware only when it is plugged in again, as after the window
+    // program's upgrade.
     finish(Done(std::string(kUpgradeSucceededText.substr(1)) +
-                    " The adapter runs the diagnose firmware 1.1.0 now.\n"
-                    "Fetch the test report with: tarvik-diagnose-cli report\n",
+                    " The diagnose firmware 1.1.0 is installed.\n"
+                    "Unplug the adapter and plug it in again, then fetch the test report with: "
+                    "tarvik-diagnose-cli report\n",
                 std::move(data)));
 }
 

@@ -5,10 +5,13 @@
 #include <cstdio>
 
 #include "cli/terminal_program.h"
+#include "firmware/standin_gate.h"
 #include "sim/scenario_file.h"
 #include "sim/simulated_program_services.h"
 
 int main(int argc, char** argv) {
+    // The simulated program carries the stand-in firmware and may use it: --version says so.
+    tarvik::SetStandInFirmwarePermitted(true);
     tarvik::cli::RunTerminalProgram(
         argc, argv, "tarvik-diagnose-cli-sim",
         [](tarvik::DescriptorWatcher& watcher, std::string* error) {

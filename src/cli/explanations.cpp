@@ -37,8 +37,8 @@ std::string ExplainLinkError(std::string_view line) {
         case EACCES:
         case EPERM:
             return "You may not open the adapter's device node. Install the udev rule "
-                   "70-tarvik.rules (see the README, \"Giving a user access to the adapter\"), "
-                   "then unplug the adapter and plug it in again.";
+                   "70-tarvik.rules (the package does; see FILES in \"man tarvik-diagnose-cli\" "
+                   "for use over ssh), then unplug the adapter and plug it in again.";
         case ENOENT:
             return "The adapter's device node is gone: the adapter was pulled out. Plug it in "
                    "again and run the command again.";

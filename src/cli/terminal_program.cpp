@@ -11,7 +11,9 @@
 #include "cli/console.h"
 #include "cli/inspect_command.h"
 #include "cli/outcome.h"
+#include "firmware/diagnose_firmware.h"
 #include "platform/process.h"
+#include "tarvik_version.h"
 
 namespace tarvik::cli {
 namespace {
@@ -81,7 +83,9 @@ void RunTerminalProgram(int argc, char** argv, std::string_view program,
             console.out(UsageText(program));
             ExitProcessNow(kExitDone);
         case Command::Version:
-            console.out(std::string(program) + " " + TARVIK_VERSION + "\n");
+            // As the window program says it: the version, then the firmware it can install.
+            console.out(std::string(program) + " " + std::string(kProgramVersion) +
+                        "\ndiagnose firmware: " + CarriedFirmwareVersion() + "\n");
             ExitProcessNow(kExitDone);
         case Command::Inspect:
             End(RunInspect(*options.path, console), options.command, console);

@@ -139,7 +139,12 @@ std::string UnitMeaning(std::uint32_t unit) {
         text += first ? ": " : " ";
         first = false;
         text += bases[i];
-        if (exponent != 1) text += "^" + Format("%lld", exponent);
+        if (exponent != 1) {
+            // Appended in two steps: gcc 12 at -O3 warns falsely (-Wrestrict) about
+            // "literal" + std::string.
+            text += '^';
+            text += Format("%lld", exponent);
+        }
     }
     if (unit >> 28) text += ", reserved nibble set";
     return text;

@@ -6,7 +6,8 @@ Usage: device_cases.py <folder of the programs> <folder for pictures> <case>
 Each case starts build/bin/tarvik-diagnose under the umockdev preload, plugs emulated devices in
 and out with real uevents, lets tarvik-adapter-responder play the adapter behind the hidraw node,
 and drives the windows with xdotool. A box's text is checked by comparing a picture of it with
-the same box shown by a probe program with the expected text.
+the same box shown by a probe program with the expected text. The cases named cli_* run the
+terminal program, build/bin/tarvik-diagnose-cli, the same way; they need no X server.
 
 Every wait has an upper bound and fails the case with a message when it runs out; verdicts are
 exact. Exit status 77 marks a case that cannot run here (it needs root).
@@ -121,6 +122,39 @@ class Case:
                                    stderr=subprocess.STDOUT, preexec_fn=ed.die_with_parent)
         self.processes.append(process)
         return process
+
+    def start_cli(self, *args):
+        """Starts the terminal program on the testbed with `args`, in the case's folder, without a
+        terminal: its standard output and error go to files (see cli_output)."""
+        home = self.path("home-%d" % len(self.processes))
+        os.makedirs(home, mode=0o700)
+        env = self.bed.environment()
+        env.update({"HOME": home, "XDG_RUNTIME_DIR": home})
+        name = self.path("cli-%d" % len(self.processes))
+        self.logs += [name + ".out", name + ".err"]
+        process = subprocess.Popen(
+            [os.path.join(self.programs, "tarvik-diagnose-cli")] + list(args), env=env,
+            cwd=self.work, stdin=subprocess.DEVNULL, stdout=open(name + ".out", "w"),
+            stderr=open(name + ".err", "w"), preexec_fn=ed.die_with_parent)
+        process.output = name
+        self.processes.append(process)
+        return process
+
+    def cli_output(self, process, limit=30):
+        """Waits for the terminal program to end: its exit code, standard output and error."""
+        status = self.wait_exit(process, limit)
+        return status, ed.read(process.output + ".out"), ed.read(process.output + ".err")
+
+    def wait_output(self, process, text, limit=20):
+        """Waits until the terminal program has written `text` to its standard error."""
+        deadline = time.monotonic() + limit
+        while time.monotonic() < deadline:
+            if text in ed.read(process.output + ".err"):
+                return
+            require(process.poll() is None, "the program ended (status %s) before saying %r" % (
+                process.returncode, text))
+            time.sleep(0.1)
+        raise Failure("the program did not say %r within %ds" % (text, limit))
 
     def wait_exit(self, process, limit=20):
         try:
@@ -484,10 +518,88 @@ def upgrade(case):
     return 0
 
 
+# --- the terminal program
+
+
+def cli_report(case):
+    """report: with the adapter present at start, and with the adapter plugged in while the
+    program waits, the file saved is exactly block + data of the adapter it found."""
+    scenario, expected = report_scenario(case)
+    adapter = ed.adapter()
+    case.serve(adapter.nodes[0], scenario)
+    case.bed.plug(adapter)
+    status, out, err = case.cli_output(case.start_cli("report", "present.txt"))
+    require(status == 0, "report with the adapter present: exit %d: %s" % (status, err))
+    require(out == "Saved the test report to present.txt (%d bytes).\n" % len(expected),
+            "report said %r" % out)
+    with open(case.path("present.txt"), "rb") as f:
+        require(f.read() == expected, "the report is not block + data")
+    case.bed.unplug(adapter)
+
+    info = bytes(range(0x40, 0x80))
+    later = case.scenario("later", {"info_block": info.hex(),
+                                    "enum_data": {"length": 300, "seed": 11}})
+    cli = case.start_cli("report", "plugged.txt", "--timeout", "60")
+    case.wait_output(cli, "Waiting for the Tarvik adapter (USB 0E3A:B370) to be plugged in")
+    adapter = ed.adapter(index=2)
+    case.serve(adapter.nodes[0], later)
+    case.bed.plug(adapter)
+    status, out, err = case.cli_output(cli)
+    require(status == 0, "report with the adapter plugged in later: exit %d: %s" % (status, err))
+    with open(case.path("plugged.txt"), "rb") as f:
+        require(f.read() == info + seeded(300, 11),
+                "the report of the adapter plugged in later is not its block + data")
+
+
+def cli_status(case):
+    """status --json: the node the adapter was found at and what its responder's scenario says
+    it runs and holds."""
+    cases = [
+        ({"enum_data": {"length": 300, "seed": 3}},
+         {"working_mode": 5, "firmware_version": "1.1.0", "diagnose_firmware": True,
+          "report_available": True, "enum_data_bytes": 300}),
+        ({"mode": 1, "version": [1, 0, 3]},
+         {"working_mode": 1, "firmware_version": "1.0.3", "diagnose_firmware": False,
+          "report_available": False, "enum_data_bytes": None}),
+    ]
+    for number, (content, facts) in enumerate(cases):
+        adapter = ed.adapter(index=3 + number)
+        case.serve(adapter.nodes[0], case.scenario("status-%d" % number, content))
+        case.bed.plug(adapter)
+        status, out, err = case.cli_output(case.start_cli("status", "--json"))
+        require(status == 0, "status of %s: exit %d: %s" % (content, status, err))
+        require(out.count("\n") == 1, "status --json printed more than one line: %r" % out)
+        shown = json.loads(out)
+        require(shown["command"] == "status" and shown["result"] == "done",
+                "status said %r" % shown)
+        expected = dict(facts, node="/dev/hidraw%d" % (3 + number))
+        got = {key: shown["adapter"].get(key) for key in expected}
+        require(got == expected, "status of %s: %r, expected %r" % (content, got, expected))
+        case.bed.unplug(adapter)
+
+
+def cli_link_error(case):
+    """An adapter that never answers: the window program's "USB Error" line, what to do about
+    it, and exit code 1."""
+    silent = ed.adapter()
+    case.serve(silent.nodes[0], case.scenario(
+        "silent", {"faults": [{"exchange": 1, "kind": "no_answer"}]}))
+    case.bed.plug(silent)
+    status, out, err = case.cli_output(case.start_cli("report", "none.txt"))
+    require(status == 1, "a silent adapter: exit %d, expected 1" % status)
+    # Notes of what it waited for come first; the failure is the last three lines.
+    lines = err.splitlines()[-3:]
+    require(lines[:2] == ["USB Error: " + USB_ERROR.strip(), "GetSysRunStatus:Read(258)"] and
+            lines[2].startswith("What to do: "), "a silent adapter gave: %r" % err)
+    require(out == "", "a failure wrote to standard output: %r" % out)
+    require(not os.path.exists(case.path("none.txt")), "a failed report left a file")
+
+
 CASES = {f.__name__: f for f in (
     present_at_start, hot_plug, other_hid_devices, two_interfaces, reused_node, link_errors,
     stuck_write,
-    unplug_during_data, not_permitted, installation_pending, upgrade)}
+    unplug_during_data, not_permitted, installation_pending, upgrade,
+    cli_report, cli_status, cli_link_error)}
 
 
 def main():

@@ -39,6 +39,13 @@ diagnose firmware: none" ] || fail "--version said: $(cat "$E2E_TMP/version.out"
 run sim-version 0 -- "$sim" --version
 [ "$(cat "$E2E_TMP/sim-version.out")" = "tarvik-diagnose-sim $version
 diagnose firmware: 1.1.0 (test stand-in)" ] || fail "the simulated --version said: $(cat "$E2E_TMP/sim-version.out")"
+# The terminal programs say it the same way.
+run cli-version 0 -- "$E2E_BIN/tarvik-diagnose-cli" --version
+[ "$(cat "$E2E_TMP/cli-version.out")" = "tarvik-diagnose-cli $version
+diagnose firmware: none" ] || fail "the terminal program's --version said: $(cat "$E2E_TMP/cli-version.out")"
+run cli-sim-version 0 -- "$E2E_BIN/tarvik-diagnose-cli-sim" --version
+[ "$(cat "$E2E_TMP/cli-sim-version.out")" = "tarvik-diagnose-cli-sim $version
+diagnose firmware: 1.1.0 (test stand-in)" ] || fail "the simulated terminal program's --version said: $(cat "$E2E_TMP/cli-sim-version.out")"
 
 run unknown 2 -- "$product" --bogus
 [ "$(head -n 1 "$E2E_TMP/unknown.err")" = "tarvik-diagnose: Unknown option 'bogus'." ] ||

@@ -37,15 +37,18 @@ appstreamcli validate --no-net --pedantic \
     "$contents/usr/share/metainfo/com.tarvik.Diagnose.metainfo.xml" || fail "appstreamcli validate"
 
 echo "== contents"
-for path in usr/bin/tarvik-diagnose usr/lib/udev/rules.d/70-tarvik.rules \
-            usr/share/man/man1/tarvik-diagnose.1.gz \
+for path in usr/bin/tarvik-diagnose usr/bin/tarvik-diagnose-cli \
+            usr/lib/udev/rules.d/70-tarvik.rules \
+            usr/share/man/man1/tarvik-diagnose.1.gz usr/share/man/man1/tarvik-diagnose-cli.1.gz \
             usr/share/icons/hicolor/scalable/apps/com.tarvik.Diagnose.svg \
             usr/share/icons/hicolor/48x48/apps/com.tarvik.Diagnose.png \
             usr/share/icons/hicolor/256x256/apps/com.tarvik.Diagnose.png \
             usr/share/doc/tarvik-diagnose/copyright usr/share/doc/tarvik-diagnose/changelog.gz; do
     [ -f "$contents/$path" ] || fail "the package lacks /$path"
 done
-file "$contents/usr/bin/tarvik-diagnose" | grep -q ', stripped' || fail "the program is not stripped"
+for program in tarvik-diagnose tarvik-diagnose-cli; do
+    file "$contents/usr/bin/$program" | grep -q ', stripped' || fail "$program is not stripped"
+done
 grep -q '<modalias>usb:v0E3ApB370\*</modalias>' \
     "$contents/usr/share/metainfo/com.tarvik.Diagnose.metainfo.xml" || fail "metainfo lacks the modalias"
 dpkg-deb -f "$deb" Depends | grep -q 'qt6-wayland' || fail "the package does not depend on qt6-wayland"

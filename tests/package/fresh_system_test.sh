@@ -3,8 +3,10 @@
 #
 # Installs DEB into a fresh minimal Debian system (apt resolves its dependencies from the
 # archive), runs `tarvik-diagnose --version` there, starts it under Xvfb in that system and sees
-# its main window, then removes and purges the package and checks that nothing is left behind but
-# what Debian policy keeps (the maintainer script that a purge still needs, until the purge).
+# its main window, asks the terminal program for its version and, with no adapter there, for the
+# adapter's status as JSON, then removes and purges the package and checks that nothing is left
+# behind but what Debian policy keeps (the maintainer script that a purge still needs, until the
+# purge).
 #
 # The system is debootstrapped once into CACHE/base and every run works on an overlay over it, so
 # the base stays fresh. The archive address is the host's own, read from its apt sources; the
@@ -97,12 +99,32 @@ head -n 1 "$run/version" | grep -qx "tarvik-diagnose $version" || fail "--versio
 # Before the test tools arrive, which could bring a library the package forgot: the program and
 # Qt's platform plugins find every library they need.
 step "libraries"
-for object in /usr/bin/tarvik-diagnose \
+for object in /usr/bin/tarvik-diagnose /usr/bin/tarvik-diagnose-cli \
               /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqxcb.so \
               /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so; do
     [ -e "$root$object" ] || fail "$object is missing"
     if in_root ldd "$object" | grep 'not found'; then fail "$object lacks libraries"; fi
 done
+
+step "tarvik-diagnose-cli --version, status --json"
+in_root tarvik-diagnose-cli --version >"$run/cli-version" 2>&1 \
+    || { cat "$run/cli-version" >&2; fail "tarvik-diagnose-cli --version"; }
+cat "$run/cli-version"
+[ "$(cat "$run/cli-version")" = "$(sed '1s/^tarvik-diagnose /tarvik-diagnose-cli /' "$run/version")" ] \
+    || fail "the terminal program's --version differs from the window program's"
+# No adapter is plugged in here: status says so at once, as one JSON object, with exit code 3.
+status=0
+in_root tarvik-diagnose-cli status --json >"$run/status.json" 2>"$run/status.err" </dev/null || status=$?
+cat "$run/status.json"
+[ "$status" -eq 3 ] || { cat "$run/status.err" >&2; fail "status without an adapter: exit $status, expected 3"; }
+[ "$(wc -l <"$run/status.json")" -eq 1 ] || fail "status --json did not print one line"
+python3 - "$run/status.json" <<'CHECK' || fail "status --json is not one object saying no_adapter"
+import json, sys
+status = json.load(open(sys.argv[1]))
+assert isinstance(status, dict), status
+assert status["command"] == "status" and status["result"] == "no_adapter", status
+assert status["exit_code"] == 3, status
+CHECK
 
 step "the main window under Xvfb"
 apt_in_root install --no-install-recommends xvfb xauth xdotool

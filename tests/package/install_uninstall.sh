@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # install_uninstall.sh BUILD_DIR SOURCE_DIR PREFIX: `make install` installs exactly the product's
-# files, the program stripped and the udev rule where udev reads it for that prefix; `make
+# files, the two programs stripped and the udev rule where udev reads it for that prefix; `make
 # uninstall` removes every one of them again. Runs into a staging folder (DESTDIR) and keeps its
 # own manifest (component "Unspecified"), so a real install's manifest is left alone.
 set -euo pipefail
@@ -19,6 +19,7 @@ case "$prefix" in
     *) rules=/etc/udev/rules.d ;;
 esac
 expected="$prefix/bin/tarvik-diagnose
+$prefix/bin/tarvik-diagnose-cli
 $rules/70-tarvik.rules
 $prefix/share/applications/com.tarvik.Diagnose.desktop
 $prefix/share/doc/tarvik-diagnose/changelog.gz
@@ -29,11 +30,14 @@ done
 expected+="
 $prefix/share/icons/hicolor/scalable/apps/com.tarvik.Diagnose.svg
 $prefix/share/man/man1/tarvik-diagnose.1.gz
+$prefix/share/man/man1/tarvik-diagnose-cli.1.gz
 $prefix/share/metainfo/com.tarvik.Diagnose.metainfo.xml"
 installed=$(cd "$dest" && find . -type f | sed 's/^\.//' | sort)
 [ "$installed" = "$(sort <<<"$expected")" ] || fail "installed files differ:
 $(diff <(sort <<<"$expected") <(echo "$installed"))"
-file "$dest$prefix/bin/tarvik-diagnose" | grep -q ', stripped' || fail "the program is not stripped"
+for program in tarvik-diagnose tarvik-diagnose-cli; do
+    file "$dest$prefix/bin/$program" | grep -q ', stripped' || fail "$program is not stripped"
+done
 
 DESTDIR=$dest cmake -DMANIFEST="$manifest" -P "$source/cmake/Uninstall.cmake" >/dev/null
 rm -f "$manifest"

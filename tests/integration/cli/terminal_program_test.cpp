@@ -206,7 +206,13 @@ TEST_F(TerminalProgramTest, UpgradeAsksOnATerminalAndRefusesWithoutOne) {
         if (c.written) {
             EXPECT_NE(typed.out.find("Writing [###"), std::string::npos) << "no progress bar";
             EXPECT_NE(typed.out.find("100%"), std::string::npos);
-            EXPECT_NE(typed.out.find("Upgrade successfully!"), std::string::npos);
+            // The new firmware starts only once the adapter is plugged in again.
+            EXPECT_NE(typed.out.find("Upgrade successfully! The diagnose firmware 1.1.0 is "
+                                     "installed.\r\nUnplug the adapter and plug it in again, "
+                                     "then fetch the test report with: tarvik-diagnose-cli "
+                                     "report\r\n"),
+                      std::string::npos)
+                << typed.out;
         } else {
             EXPECT_NE(typed.out.find("Upgrade declined: the adapter was not touched."),
                       std::string::npos);
