@@ -9,7 +9,7 @@
 //
 // Everything here runs on the main thread, driven by the main window: RegisterAdapterNotification
 // and FindPresentAdapter during its initialisation (before and after StartLinkWorker), then
-// OnDeviceChange for each WM_DEVICECHANGE arrival or removal, and the settle timer.
+// OnDeviceChange for each kWmDeviceChange arrival or removal, and the settle timer.
 //
 // When the adapter is found, its upper-cased interface path is stored in AdapterLink and the
 // settle timer (ADAPTER_SETTLE_TIMER_ID on the owner window, every 1000 ms) waits until the system
@@ -20,7 +20,7 @@ namespace tarvik {
 
 inline constexpr std::uintptr_t ADAPTER_SETTLE_TIMER_ID = 2;
 
-// Asks for the HID interface arrivals and removals to reach `mainWindow` as WM_DEVICECHANGE.
+// Asks for the HID interface arrivals and removals to reach `mainWindow` as kWmDeviceChange.
 // A failed registration is silent: the start-up scan still works, hot-plug is then not followed.
 // Returns 1.
 int RegisterAdapterNotification(WindowHandle mainWindow);
@@ -33,8 +33,8 @@ bool AdapterNotificationRegistered();
 // Returns 0.
 int FindPresentAdapter();
 
-// Follows an arrival (DBT_DEVICEARRIVAL) or completed removal (DBT_DEVICEREMOVECOMPLETE) of a
-// device interface; `record` is the WM_DEVICECHANGE lParam. Other events and records of another
+// Follows an arrival (kDbtDeviceArrival) or completed removal (kDbtDeviceRemoveComplete) of a
+// device interface; `record` is the kWmDeviceChange lParam. Other events and records of another
 // device type change nothing. Returns 1; the main window then lets the message take its default
 // course.
 int OnDeviceChange(std::uintptr_t event, const DeviceBroadcastHeader* record);

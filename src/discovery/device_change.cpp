@@ -16,11 +16,11 @@ int OnDeviceChange(std::uintptr_t event, const DeviceBroadcastHeader* record) {
     if (!ContainsAdapterIdentity(name)) return 1;
 
     const WindowHandle owner = AdapterLink.ownerWindow;
-    if (event == DBT_DEVICEARRIVAL) {
+    if (event == kDbtDeviceArrival) {
         // A new arrival always waits a full period again, with the newest path.
         SetAdapterDevicePath(name);
         RestartSettleTimer(owner);
-    } else if (event == DBT_DEVICEREMOVECOMPLETE) {
+    } else if (event == kDbtDeviceRemoveComplete) {
         // Recognised by the identity alone, not compared with the stored path: any adapter that
         // goes clears what is stored.
         SetAdapterDevicePath(std::string());

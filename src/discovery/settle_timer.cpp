@@ -13,7 +13,7 @@ namespace {
 // A process without an installation queue has nothing pending.
 std::int32_t WaitNoPendingInstallEvents() {
     DeviceInstallationQueue* queue = CurrentDeviceInstallationQueue();
-    if (queue == nullptr) return WAIT_OBJECT_0;
+    if (queue == nullptr) return kWaitObject0;
     return queue->waitNoPendingInstallEvents(kInstallationWaitLimitMs);
 }
 
@@ -36,11 +36,11 @@ void SettleTimerProc(WindowHandle window, std::uint32_t /*message*/, std::uintpt
                      std::uint32_t /*time*/) {
     if (timerId != ADAPTER_SETTLE_TIMER_ID) return;
     const std::int32_t pending = WaitNoPendingInstallEvents();
-    if (pending == WAIT_OBJECT_0) {
+    if (pending == kWaitObject0) {
         StopSettleTimer(window);
-        PostThreadMessage(AdapterLink.workerThread, WM_LINK_DIAGNOSE, 0,
+        PostMessageToThread(AdapterLink.workerThread, WM_LINK_DIAGNOSE, 0,
                           static_cast<std::intptr_t>(window));
-    } else if (pending == WAIT_FAILED) {
+    } else if (pending == kWaitFailed) {
         // Given up until the adapter arrives again.
         StopSettleTimer(window);
     }

@@ -63,7 +63,7 @@ bool ReadWholeEntry(zip_t* archive, zip_uint64_t index, std::uint8_t* out, std::
 
 std::unique_ptr<std::uint8_t[]> LoadDiagnoseFirmware(std::uint32_t* length) {
     // A program without the skin archive carries no firmware either.
-    const auto resource = FindResource(kSkinArchiveResourceType, kSkinArchiveResourceId);
+    const auto resource = FindEmbeddedResource(kSkinArchiveResourceType, kSkinArchiveResourceId);
     if (!resource || resource->empty()) return nullptr;
 
     // The archive is read from a copy of its own. Declared before the archive, so the archive is

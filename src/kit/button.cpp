@@ -108,7 +108,7 @@ void Button::onButtonUp(Event& event) {
 }
 
 void Button::onKeyDown(Event& event) {
-    if (event.key == VK_SPACE || event.key == VK_RETURN) activate();
+    if (event.key == kVkSpace || event.key == kVkReturn) activate();
 }
 
 }  // namespace tarvik::kit

@@ -8,7 +8,7 @@
 #include "kit/timer.h"
 
 // The timers of one window's controls. Each is a small owned timer with its own window-wide
-// number; a tick goes to the window as WM_TIMER with that number (so the message hook sees it),
+// number; a tick goes to the window as kWmTimer with that number (so the message hook sees it),
 // and the window's standard handling hands it back here to reach the control as a Timer event
 // with the control's own id.
 //

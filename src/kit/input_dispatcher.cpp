@@ -44,7 +44,7 @@ void InputDispatcher::trackHot(QPoint mouse, std::uintptr_t keyState) {
 void InputDispatcher::dispatch(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
     const QPoint mouse(PointX(lParam), PointY(lParam));
     switch (message) {
-        case WM_MOUSEMOVE:
+        case kWmMouseMove:
             if (captured_ != nullptr) {
                 send(captured_, EventType::MouseMove, mouse, wParam, lParam);
             } else {
@@ -52,41 +52,42 @@ void InputDispatcher::dispatch(std::uint32_t message, std::uintptr_t wParam, std
                 send(hot_, EventType::MouseMove, mouse, wParam, lParam);
             }
             return;
-        case WM_MOUSELEAVE:
+        case kWmMouseLeave:
             if (captured_ == nullptr && hot_ != nullptr) {
                 Control* left = hot_;
                 hot_ = nullptr;
                 send(left, EventType::MouseLeave, mouse, 0, 0);
             }
             return;
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: {
+        case kWmLButtonDown:
+        case kWmLButtonDblClk: {
             trackHot(mouse, wParam);
             Control* target = window_.findControlAt(mouse);
             if (target == nullptr) return;
             if (target->isEnabled()) setFocus(target);
             captured_ = target;
-            send(captured_, message == WM_LBUTTONDOWN ? EventType::ButtonDown : EventType::DoubleClick,
-                 mouse, wParam, lParam);
+            send(captured_,
+                 message == kWmLButtonDown ? EventType::ButtonDown : EventType::DoubleClick, mouse,
+                 wParam, lParam);
             return;
         }
-        case WM_LBUTTONUP: {
+        case kWmLButtonUp: {
             Control* target = captured_ != nullptr ? captured_ : window_.findControlAt(mouse);
             captured_ = nullptr;
             send(target, EventType::ButtonUp, mouse, wParam, lParam);
             trackHot(mouse, wParam);
             return;
         }
-        case WM_RBUTTONDOWN:
+        case kWmRButtonDown:
             send(window_.findControlAt(mouse), EventType::RightButtonDown, mouse, wParam, lParam);
             return;
-        case WM_RBUTTONUP:
+        case kWmRButtonUp:
             send(window_.findControlAt(mouse), EventType::RightButtonUp, mouse, wParam, lParam);
             return;
-        case WM_CONTEXTMENU:
+        case kWmContextMenu:
             send(window_.findControlAt(mouse), EventType::ContextMenu, mouse, wParam, lParam);
             return;
-        case WM_MOUSEWHEEL: {
+        case kWmMouseWheel: {
             // Wheel messages carry screen coordinates.
             const QPoint client = window_.mapFromScreen(mouse);
             Control* target = captured_ != nullptr ? captured_ : window_.findControlAt(client);
@@ -101,15 +102,15 @@ void InputDispatcher::dispatch(std::uint32_t message, std::uintptr_t wParam, std
             if (target != nullptr) target->doEvent(event);
             return;
         }
-        case WM_KEYDOWN:
+        case kWmKeyDown:
             send(focused_, EventType::KeyDown, QPoint(), wParam, lParam,
                  static_cast<std::uint32_t>(wParam));
             return;
-        case WM_KEYUP:
+        case kWmKeyUp:
             send(focused_, EventType::KeyUp, QPoint(), wParam, lParam,
                  static_cast<std::uint32_t>(wParam));
             return;
-        case WM_CHAR:
+        case kWmChar:
             send(focused_, EventType::Char, QPoint(), wParam, lParam,
                  static_cast<std::uint32_t>(wParam));
             return;

@@ -8,39 +8,39 @@ std::uintptr_t VirtualKeyFor(int qtKey, Qt::KeyboardModifiers modifiers) {
     const bool keypad = modifiers.testFlag(Qt::KeypadModifier);
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 'A' + (qtKey - Qt::Key_A);
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) {
-        return (keypad ? VK_NUMPAD0 : '0') + static_cast<std::uintptr_t>(qtKey - Qt::Key_0);
+        return (keypad ? kVkNumpad0 : '0') + static_cast<std::uintptr_t>(qtKey - Qt::Key_0);
     }
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) {
-        return VK_F1 + static_cast<std::uintptr_t>(qtKey - Qt::Key_F1);
+        return kVkF1 + static_cast<std::uintptr_t>(qtKey - Qt::Key_F1);
     }
     switch (qtKey) {
-        case Qt::Key_Escape: return VK_ESCAPE;
+        case Qt::Key_Escape: return kVkEscape;
         case Qt::Key_Return:
-        case Qt::Key_Enter: return VK_RETURN;
-        case Qt::Key_Backspace: return VK_BACK;
+        case Qt::Key_Enter: return kVkReturn;
+        case Qt::Key_Backspace: return kVkBack;
         case Qt::Key_Tab:
-        case Qt::Key_Backtab: return VK_TAB;
-        case Qt::Key_Space: return VK_SPACE;
-        case Qt::Key_Shift: return VK_SHIFT;
-        case Qt::Key_Control: return VK_CONTROL;
-        case Qt::Key_Alt: return VK_MENU;
-        case Qt::Key_Pause: return VK_PAUSE;
-        case Qt::Key_CapsLock: return VK_CAPITAL;
-        case Qt::Key_PageUp: return VK_PRIOR;
-        case Qt::Key_PageDown: return VK_NEXT;
-        case Qt::Key_End: return VK_END;
-        case Qt::Key_Home: return VK_HOME;
-        case Qt::Key_Left: return VK_LEFT;
-        case Qt::Key_Up: return VK_UP;
-        case Qt::Key_Right: return VK_RIGHT;
-        case Qt::Key_Down: return VK_DOWN;
-        case Qt::Key_Insert: return VK_INSERT;
-        case Qt::Key_Delete: return VK_DELETE;
-        case Qt::Key_Asterisk: return keypad ? VK_MULTIPLY : 0;
-        case Qt::Key_Plus: return keypad ? VK_ADD : 0;
-        case Qt::Key_Minus: return keypad ? VK_SUBTRACT : 0;
-        case Qt::Key_Period: return keypad ? VK_DECIMAL : 0;
-        case Qt::Key_Slash: return keypad ? VK_DIVIDE : 0;
+        case Qt::Key_Backtab: return kVkTab;
+        case Qt::Key_Space: return kVkSpace;
+        case Qt::Key_Shift: return kVkShift;
+        case Qt::Key_Control: return kVkControl;
+        case Qt::Key_Alt: return kVkMenu;
+        case Qt::Key_Pause: return kVkPause;
+        case Qt::Key_CapsLock: return kVkCapital;
+        case Qt::Key_PageUp: return kVkPrior;
+        case Qt::Key_PageDown: return kVkNext;
+        case Qt::Key_End: return kVkEnd;
+        case Qt::Key_Home: return kVkHome;
+        case Qt::Key_Left: return kVkLeft;
+        case Qt::Key_Up: return kVkUp;
+        case Qt::Key_Right: return kVkRight;
+        case Qt::Key_Down: return kVkDown;
+        case Qt::Key_Insert: return kVkInsert;
+        case Qt::Key_Delete: return kVkDelete;
+        case Qt::Key_Asterisk: return keypad ? kVkMultiply : 0;
+        case Qt::Key_Plus: return keypad ? kVkAdd : 0;
+        case Qt::Key_Minus: return keypad ? kVkSubtract : 0;
+        case Qt::Key_Period: return keypad ? kVkDecimal : 0;
+        case Qt::Key_Slash: return keypad ? kVkDivide : 0;
         default: return 0;
     }
 }
@@ -61,11 +61,11 @@ std::vector<char16_t> CharactersFor(int qtKey, Qt::KeyboardModifiers modifiers,
 
 std::uintptr_t MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
     std::uintptr_t state = 0;
-    if (buttons.testFlag(Qt::LeftButton)) state |= MK_LBUTTON;
-    if (buttons.testFlag(Qt::RightButton)) state |= MK_RBUTTON;
-    if (buttons.testFlag(Qt::MiddleButton)) state |= MK_MBUTTON;
-    if (modifiers.testFlag(Qt::ShiftModifier)) state |= MK_SHIFT;
-    if (modifiers.testFlag(Qt::ControlModifier)) state |= MK_CONTROL;
+    if (buttons.testFlag(Qt::LeftButton)) state |= kMkLButton;
+    if (buttons.testFlag(Qt::RightButton)) state |= kMkRButton;
+    if (buttons.testFlag(Qt::MiddleButton)) state |= kMkMButton;
+    if (modifiers.testFlag(Qt::ShiftModifier)) state |= kMkShift;
+    if (modifiers.testFlag(Qt::ControlModifier)) state |= kMkControl;
     return state;
 }
 

@@ -45,7 +45,8 @@ struct LayoutWindow::ModalState {
 };
 
 LayoutWindow::LayoutWindow()
-    : input_(*this), timers_([this](std::uintptr_t number) { dispatchQueued(WM_TIMER, number, 0); }) {}
+    : input_(*this),
+      timers_([this](std::uintptr_t number) { dispatchQueued(kWmTimer, number, 0); }) {}
 
 LayoutWindow::~LayoutWindow() {
     if (alive_) {
@@ -89,11 +90,11 @@ bool LayoutWindow::filterMessage(std::uint32_t message, std::uintptr_t wParam,
 std::intptr_t LayoutWindow::standardHandling(std::uint32_t message, std::uintptr_t wParam,
                                              std::intptr_t lParam) {
     if (!alive_) return 0;
-    if (message == WM_CLOSE) {
+    if (message == kWmClose) {
         destroyWindow();
         return 0;
     }
-    if (message == WM_TIMER && timers_.deliver(wParam)) return 0;
+    if (message == kWmTimer && timers_.deliver(wParam)) return 0;
 
     // The controls' message filters first (a copy: a filter may remove itself).
     const std::vector<MessageFilter*> filters = filters_;
@@ -104,8 +105,8 @@ std::intptr_t LayoutWindow::standardHandling(std::uint32_t message, std::uintptr
         if (handled) return result;
         if (!alive_) return 0;
     }
-    if (IsMouseMessage(message) || IsKeyMessage(message) || message == WM_MOUSELEAVE ||
-        message == WM_CONTEXTMENU) {
+    if (IsMouseMessage(message) || IsKeyMessage(message) || message == kWmMouseLeave ||
+        message == kWmContextMenu) {
         input_.dispatch(message, wParam, lParam);
     }
     return 0;
@@ -126,7 +127,7 @@ void LayoutWindow::standardNotify(Notification& notification) {
 }
 
 bool LayoutWindow::standardKeyFilter(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) {
-    if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
+    if (message == kWmKeyDown && wParam == kVkEscape) {
         close(1);
         return true;
     }
@@ -193,10 +194,10 @@ void LayoutWindow::show() {
 }
 
 void LayoutWindow::close(int result) {
-    if (exists()) PostWindowMessage(handle_, WM_CLOSE, static_cast<std::uintptr_t>(result), 0);
+    if (exists()) PostWindowMessage(handle_, kWmClose, static_cast<std::uintptr_t>(result), 0);
 }
 
-bool LayoutWindow::exists() const { return alive_ && IsWindow(handle_); }
+bool LayoutWindow::exists() const { return alive_ && WindowExists(handle_); }
 
 QWidget* LayoutWindow::widget() const { return host_.data(); }
 
@@ -313,7 +314,7 @@ bool LayoutWindow::postMessage(std::uint32_t message, std::uintptr_t wParam, std
 
 void LayoutWindow::receiveMessage(const Message& message) {
     if (!alive_) return;
-    if (message.number == WM_CLOSE && modal_ != nullptr) takeModalClose(message.wParam);
+    if (message.number == kWmClose && modal_ != nullptr) takeModalClose(message.wParam);
     dispatchQueued(message.number, message.wParam, message.lParam);
 }
 

@@ -34,8 +34,8 @@ class QWidget;
 // from Qt into the classic numbers, pass the key filter and then the message hook; sent messages
 // (sendMessage, and the system's own close request) go to the message hook directly.
 //
-// Life: create() builds the layout and the window; a close request is a posted WM_CLOSE whose
-// wParam is the result, and the standard handling of WM_CLOSE destroys the window. The object
+// Life: create() builds the layout and the window; a close request is a posted kWmClose whose
+// wParam is the result, and the standard handling of kWmClose destroys the window. The object
 // itself belongs to its creator and may outlive its window; the controls live as long as the
 // object.
 //
@@ -84,7 +84,7 @@ public:
     virtual void onFinalMessage() {}
 
     // ---- The standard behaviours.
-    // WM_CLOSE destroys the window; WM_TIMER of a control timer reaches the control; input
+    // kWmClose destroys the window; kWmTimer of a control timer reaches the control; input
     // messages pass the controls' message filters and then reach the controls as events.
     std::intptr_t standardHandling(std::uint32_t message, std::uintptr_t wParam,
                                    std::intptr_t lParam);
@@ -107,11 +107,11 @@ public:
     void show();
     // Shows the window, disables its owner and dispatches every message of the thread until the
     // window is destroyed or the application is told to quit. The result is the wParam of the
-    // last posted WM_CLOSE taken for this window (the first one, as the window is gone after it),
+    // last posted kWmClose taken for this window (the first one, as the window is gone after it),
     // 0 when none was; taking it re-enables the owner. The owner is enabled and focused again at
     // the end, and a quit is passed on to the outer loop.
     int runModal();
-    // Posts WM_CLOSE with `result` to this window, if it exists.
+    // Posts kWmClose with `result` to this window, if it exists.
     void close(int result);
     // Centres the window over its owner, or in the work area of its screen when it has none,
     // and keeps it inside that work area.

@@ -12,13 +12,13 @@
 namespace tarvik::kit {
 
 // Text drawing flags of the text style, with their classic values.
-inline constexpr std::uint32_t DT_LEFT = 0x0000;
-inline constexpr std::uint32_t DT_CENTER = 0x0001;
-inline constexpr std::uint32_t DT_RIGHT = 0x0002;
-inline constexpr std::uint32_t DT_VCENTER = 0x0004;
-inline constexpr std::uint32_t DT_BOTTOM = 0x0008;
-inline constexpr std::uint32_t DT_SINGLELINE = 0x0020;
-inline constexpr std::uint32_t DT_END_ELLIPSIS = 0x8000;
+inline constexpr std::uint32_t kDtLeft = 0x0000;
+inline constexpr std::uint32_t kDtCenter = 0x0001;
+inline constexpr std::uint32_t kDtRight = 0x0002;
+inline constexpr std::uint32_t kDtVCenter = 0x0004;
+inline constexpr std::uint32_t kDtBottom = 0x0008;
+inline constexpr std::uint32_t kDtSingleLine = 0x0020;
+inline constexpr std::uint32_t kDtEndEllipsis = 0x8000;
 
 inline constexpr int kMaxListColumns = 32;
 

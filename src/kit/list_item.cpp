@@ -17,11 +17,11 @@ namespace {
 // The Qt flags for a text style of classic drawing flags.
 int QtTextFlags(std::uint32_t style) {
     int flags = Qt::TextSingleLine;
-    if (style & DT_RIGHT) flags |= Qt::AlignRight;
-    else if (style & DT_CENTER) flags |= Qt::AlignHCenter;
+    if (style & kDtRight) flags |= Qt::AlignRight;
+    else if (style & kDtCenter) flags |= Qt::AlignHCenter;
     else flags |= Qt::AlignLeft;
-    if (style & DT_BOTTOM) flags |= Qt::AlignBottom;
-    else if (style & DT_VCENTER) flags |= Qt::AlignVCenter;
+    if (style & kDtBottom) flags |= Qt::AlignBottom;
+    else if (style & kDtVCenter) flags |= Qt::AlignVCenter;
     else flags |= Qt::AlignTop;
     return flags;
 }
@@ -88,7 +88,7 @@ void ListItem::paintText(QPainter& painter) {
 
     const QFont font = window() != nullptr ? window()->fonts().font(list->font) : QFont();
     QString shown = text();
-    if (list->textStyle & DT_END_ELLIPSIS) {
+    if (list->textStyle & kDtEndEllipsis) {
         shown = QFontMetrics(font).elidedText(shown, Qt::ElideRight, box.width());
     }
     painter.setFont(font);

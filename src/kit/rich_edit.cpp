@@ -103,7 +103,7 @@ void RichEdit::edited() {
 std::intptr_t RichEdit::messageFilter(std::uint32_t message, std::uintptr_t wParam, std::intptr_t,
                                       bool& handled) {
     if (!hasFocus() || !isVisible() || !isEnabled()) return 0;
-    if (message == WM_CHAR) {
+    if (message == kWmChar) {
         handled = true;
         const char16_t unit = static_cast<char16_t>(wParam);
         if (readOnly_) return 0;
@@ -114,7 +114,7 @@ std::intptr_t RichEdit::messageFilter(std::uint32_t message, std::uintptr_t wPar
         }
         return 0;
     }
-    if (message == WM_KEYDOWN) {
+    if (message == kWmKeyDown) {
         handled = handleKeyDown(wParam);
         return 0;
     }
@@ -126,9 +126,9 @@ bool RichEdit::handleKeyDown(std::uintptr_t key) {
     const bool shift = modifiers.testFlag(Qt::ShiftModifier);
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
     QClipboard* clipboard = QGuiApplication::clipboard();
-    const bool copy = (ctrl && (key == 'C' || key == VK_INSERT));
-    const bool cut = (ctrl && key == 'X') || (shift && key == VK_DELETE);
-    const bool paste = (ctrl && key == 'V') || (shift && key == VK_INSERT);
+    const bool copy = (ctrl && (key == 'C' || key == kVkInsert));
+    const bool cut = (ctrl && key == 'X') || (shift && key == kVkDelete);
+    const bool paste = (ctrl && key == 'V') || (shift && key == kVkInsert);
 
     if (copy || cut) {
         if (buffer_.hasSelection() && clipboard != nullptr) clipboard->setText(buffer_.selectedText());
@@ -139,15 +139,15 @@ bool RichEdit::handleKeyDown(std::uintptr_t key) {
         }
     } else if (ctrl && key == 'A') {
         buffer_.selectAll();
-    } else if (key == VK_LEFT) {
+    } else if (key == kVkLeft) {
         buffer_.moveLeft(shift);
-    } else if (key == VK_RIGHT) {
+    } else if (key == kVkRight) {
         buffer_.moveRight(shift);
-    } else if (key == VK_HOME) {
+    } else if (key == kVkHome) {
         buffer_.moveHome(shift);
-    } else if (key == VK_END) {
+    } else if (key == kVkEnd) {
         buffer_.moveEnd(shift);
-    } else if (key == VK_DELETE) {
+    } else if (key == kVkDelete) {
         if (!readOnly_ && buffer_.deleteForward()) edited();
     } else {
         return false;

@@ -10,7 +10,7 @@
 //
 // It takes its keyboard input through its message filter, which the window calls with every
 // message before the controls see it: while the field has the focus, character messages
-// (WM_CHAR) type, key-down messages move the caret, delete and use the clipboard (Ctrl+A, C, X,
+// (kWmChar) type, key-down messages move the caret, delete and use the clipboard (Ctrl+A, C, X,
 // V). Nothing else inserts text, so a subclass that replaces messageFilter() and declines to pass
 // a message on to RichEdit::messageFilter() keeps it out of the field. The mouse places the caret
 // and selects, through the ordinary control events. Every change by typing sends "textchanged";

@@ -14,7 +14,7 @@ SkinResources& SkinResources::instance() {
 
 bool SkinResources::loadArchiveFromResource(int id) {
     if (archive_ != nullptr) return true;
-    const auto bytes = FindResource("ZIPRES", id);
+    const auto bytes = FindEmbeddedResource("ZIPRES", id);
     if (!bytes) return false;
     archive_ = SkinArchive::open(*bytes);
     if (archive_ != nullptr) ++generation_;

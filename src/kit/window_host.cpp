@@ -64,9 +64,9 @@ void WindowHost::mousePressEvent(QMouseEvent* event) {
         return;  // a press on the frame belongs to the window, not to the controls
     }
     switch (event->button()) {
-        case Qt::LeftButton: sendMouse(WM_LBUTTONDOWN, event); break;
-        case Qt::RightButton: sendMouse(WM_RBUTTONDOWN, event); break;
-        case Qt::MiddleButton: sendMouse(WM_MBUTTONDOWN, event); break;
+        case Qt::LeftButton: sendMouse(kWmLButtonDown, event); break;
+        case Qt::RightButton: sendMouse(kWmRButtonDown, event); break;
+        case Qt::MiddleButton: sendMouse(kWmMButtonDown, event); break;
         default: break;
     }
 }
@@ -75,12 +75,12 @@ void WindowHost::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && drag_.end()) return;
     if (window_ == nullptr) return;
     switch (event->button()) {
-        case Qt::LeftButton: sendMouse(WM_LBUTTONUP, event); break;
+        case Qt::LeftButton: sendMouse(kWmLButtonUp, event); break;
         case Qt::RightButton:
-            sendMouse(WM_RBUTTONUP, event);
-            if (window_ != nullptr) sendMouse(WM_CONTEXTMENU, event);
+            sendMouse(kWmRButtonUp, event);
+            if (window_ != nullptr) sendMouse(kWmContextMenu, event);
             break;
-        case Qt::MiddleButton: sendMouse(WM_MBUTTONUP, event); break;
+        case Qt::MiddleButton: sendMouse(kWmMButtonUp, event); break;
         default: break;
     }
 }
@@ -92,9 +92,9 @@ void WindowHost::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     switch (event->button()) {
-        case Qt::LeftButton: sendMouse(WM_LBUTTONDBLCLK, event); break;
-        case Qt::RightButton: sendMouse(WM_RBUTTONDBLCLK, event); break;
-        case Qt::MiddleButton: sendMouse(WM_MBUTTONDBLCLK, event); break;
+        case Qt::LeftButton: sendMouse(kWmLButtonDblClk, event); break;
+        case Qt::RightButton: sendMouse(kWmRButtonDblClk, event); break;
+        case Qt::MiddleButton: sendMouse(kWmMButtonDblClk, event); break;
         default: break;
     }
 }
@@ -111,7 +111,7 @@ void WindowHost::mouseMoveEvent(QMouseEvent* event) {
     if (event->buttons() == Qt::NoButton) {
         setCursor(FrameDrag::cursorFor(window_->hitTest(event->position().toPoint())));
     }
-    sendMouse(WM_MOUSEMOVE, event);
+    sendMouse(kWmMouseMove, event);
 }
 
 void WindowHost::wheelEvent(QWheelEvent* event) {
@@ -122,12 +122,12 @@ void WindowHost::wheelEvent(QWheelEvent* event) {
     const std::uintptr_t wParam =
         (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(delta)) << 16) |
         MouseKeyState(event->buttons(), event->modifiers());
-    window_->dispatchInput(WM_MOUSEWHEEL, wParam, PackPoint(global.x(), global.y()),
+    window_->dispatchInput(kWmMouseWheel, wParam, PackPoint(global.x(), global.y()),
                            event->modifiers());
 }
 
 void WindowHost::leaveEvent(QEvent*) {
-    if (window_ != nullptr) window_->dispatchInput(WM_MOUSELEAVE, 0, 0, Qt::NoModifier);
+    if (window_ != nullptr) window_->dispatchInput(kWmMouseLeave, 0, 0, Qt::NoModifier);
 }
 
 void WindowHost::keyPressEvent(QKeyEvent* event) {
@@ -141,10 +141,10 @@ void WindowHost::keyPressEvent(QKeyEvent* event) {
     const std::uintptr_t vk = VirtualKeyFor(event->key(), event->modifiers());
     // lParam: repeat count 1, and bit 30 when the key was already down.
     const std::intptr_t lParam = 1 | (event->isAutoRepeat() ? (1 << 30) : 0);
-    if (vk != 0) window_->dispatchInput(WM_KEYDOWN, vk, lParam, event->modifiers());
+    if (vk != 0) window_->dispatchInput(kWmKeyDown, vk, lParam, event->modifiers());
     for (const char16_t unit : CharactersFor(event->key(), event->modifiers(), event->text())) {
         if (window_ == nullptr) return;
-        window_->dispatchInput(WM_CHAR, unit, lParam, event->modifiers());
+        window_->dispatchInput(kWmChar, unit, lParam, event->modifiers());
     }
 }
 
@@ -152,7 +152,7 @@ void WindowHost::keyReleaseEvent(QKeyEvent* event) {
     if (window_ == nullptr || event->isAutoRepeat()) return;
     const std::uintptr_t vk = VirtualKeyFor(event->key(), event->modifiers());
     if (vk != 0) {
-        window_->dispatchInput(WM_KEYUP, vk, static_cast<std::intptr_t>(0xC0000001),
+        window_->dispatchInput(kWmKeyUp, vk, static_cast<std::intptr_t>(0xC0000001),
                                event->modifiers());
     }
 }
@@ -161,7 +161,7 @@ void WindowHost::closeEvent(QCloseEvent* event) {
     // The window closes through its message hook; a close by the system is sent, not posted,
     // so it leaves a modal run's result alone.
     event->ignore();
-    if (window_ != nullptr) window_->sendMessage(WM_CLOSE, 0, 0);
+    if (window_ != nullptr) window_->sendMessage(kWmClose, 0, 0);
 }
 
 }  // namespace tarvik::kit

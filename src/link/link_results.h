@@ -5,12 +5,12 @@
 #include "platform/message_numbers.h"
 
 // The link's result values. Every channel operation and adapter command returns one of them:
-// 0 for success, a positive operating-system error code (an errno value here) or WAIT_TIMEOUT
+// 0 for success, a positive operating-system error code (an errno value here) or kWaitTimeout
 // (258) when a transfer did not complete in time, or one of the small negative verdicts below.
 namespace tarvik {
 
 inline constexpr std::int32_t kLinkOk = 0;
-// The erase answer was not 'Y'; the same value as a failed wait (WAIT_FAILED).
+// The erase answer was not 'Y'; the same value as a failed wait (kWaitFailed).
 inline constexpr std::int32_t kEraseAnswerWrong = -1;
 // A response arrived but did not match its request.
 inline constexpr std::int32_t kVerifyFailed = -2;

@@ -57,7 +57,7 @@ std::int32_t StartLinkWorker(WindowHandle owner) {
     std::unique_lock lock(signal->mutex);
     return signal->signalled.wait_for(lock, kReadyWait, [&] { return signal->ready; })
                ? 0
-               : WAIT_TIMEOUT;
+               : kWaitTimeout;
 }
 
 }  // namespace tarvik

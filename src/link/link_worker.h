@@ -11,7 +11,7 @@
 namespace tarvik {
 
 // Stores `owner` as AdapterLink's owner window and starts the worker. Waits up to 100 ms for the
-// worker to be ready for messages; returns 0 then, WAIT_TIMEOUT when it was not ready in time
+// worker to be ready for messages; returns 0 then, kWaitTimeout when it was not ready in time
 // (it keeps starting and runs regardless), or the errno value of a thread that could not be
 // created. Called once, by the main window while it initialises.
 std::int32_t StartLinkWorker(WindowHandle owner);

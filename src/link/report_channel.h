@@ -7,7 +7,7 @@
 // The report channel: the adapter opened as two descriptors, one report moved per call with a
 // time limit. It works on AdapterLink's descriptors and is called by the link worker only.
 //
-// Results: 0, an errno value, WAIT_TIMEOUT (258), kShortTransfer (-3), kNonzeroReportId (-4).
+// Results: 0, an errno value, kWaitTimeout (258), kShortTransfer (-3), kNonzeroReportId (-4).
 // After any of these operations both descriptors are open or both are closed.
 namespace tarvik {
 

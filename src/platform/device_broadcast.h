@@ -6,9 +6,9 @@
 
 #include "platform/message_numbers.h"
 
-// The records WM_DEVICECHANGE carries, and the filter a window registers for device notifications.
+// The records kWmDeviceChange carries, and the filter a window registers for device notifications.
 //
-// WM_DEVICECHANGE is sent, not posted: the device-notification service hands it to the window
+// kWmDeviceChange is sent, not posted: the device-notification service hands it to the window
 // synchronously on the main thread (DeliverWindowMessage), with lParam pointing at the header of a
 // record on the sender's stack. The record, and the text its name views, live only while the
 // message is being handled; a receiver copies what it keeps. Nothing is allocated per event, so
@@ -33,10 +33,10 @@ struct DeviceBroadcastHeader {
     std::uint32_t reserved = 0;
 };
 
-// A record of device type 5 (DBT_DEVTYP_DEVICEINTERFACE): one interface of a class, by its path.
+// A record of device type 5 (kDbtDevTypDeviceInterface): one interface of a class, by its path.
 // As a notification filter it names the class and leaves the name empty.
 struct DeviceInterfaceBroadcast {
-    DeviceBroadcastHeader header{sizeof(DeviceInterfaceBroadcast), DBT_DEVTYP_DEVICEINTERFACE, 0};
+    DeviceBroadcastHeader header{sizeof(DeviceInterfaceBroadcast), kDbtDevTypDeviceInterface, 0};
     DeviceClassId classId{};
     std::string_view name;
 };
@@ -48,7 +48,7 @@ static_assert(std::is_standard_layout_v<DeviceInterfaceBroadcast>);
 // is not 5 or it is too short to be an interface record.
 inline const DeviceInterfaceBroadcast* AsDeviceInterfaceBroadcast(
     const DeviceBroadcastHeader* header) {
-    if (header == nullptr || header->deviceType != DBT_DEVTYP_DEVICEINTERFACE ||
+    if (header == nullptr || header->deviceType != kDbtDevTypDeviceInterface ||
         header->size < sizeof(DeviceInterfaceBroadcast)) {
         return nullptr;
     }

@@ -9,8 +9,8 @@ class DeviceInstallationQueue {
 public:
     virtual ~DeviceInstallationQueue() = default;
 
-    // Waits at most `limitMs` for pending device installations to finish. Returns WAIT_OBJECT_0
-    // (0) when none is pending, WAIT_TIMEOUT (258) when some still is, WAIT_FAILED when the state
+    // Waits at most `limitMs` for pending device installations to finish. Returns kWaitObject0
+    // (0) when none is pending, kWaitTimeout (258) when some still is, kWaitFailed when the state
     // cannot be queried.
     virtual std::int32_t waitNoPendingInstallEvents(std::uint32_t limitMs) = 0;
 };

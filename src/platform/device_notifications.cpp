@@ -22,7 +22,7 @@ bool SendDeviceInterfaceChange(WindowHandle window, std::uintptr_t event,
     record.name = path;
     // Delivered before this returns, so the record on this stack outlives its use.
     return DeliverWindowMessage(
-        Message{window, WM_DEVICECHANGE, event, reinterpret_cast<std::intptr_t>(&record.header)});
+        Message{window, kWmDeviceChange, event, reinterpret_cast<std::intptr_t>(&record.header)});
 }
 
 }  // namespace tarvik

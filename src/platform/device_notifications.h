@@ -6,16 +6,16 @@
 #include "platform/device_broadcast.h"
 #include "platform/message.h"
 
-// Arrival and removal of device interfaces, told to a window as WM_DEVICECHANGE.
+// Arrival and removal of device interfaces, told to a window as kWmDeviceChange.
 namespace tarvik {
 
 class DeviceNotificationService {
 public:
     virtual ~DeviceNotificationService() = default;
 
-    // From now on, sends `window` WM_DEVICECHANGE on the main thread whenever an interface of the
-    // filter's class arrives (wParam DBT_DEVICEARRIVAL) or has been removed
-    // (DBT_DEVICEREMOVECOMPLETE), lParam pointing at a DeviceInterfaceBroadcast whose name is the
+    // From now on, sends `window` kWmDeviceChange on the main thread whenever an interface of the
+    // filter's class arrives (wParam kDbtDeviceArrival) or has been removed
+    // (kDbtDeviceRemoveComplete), lParam pointing at a DeviceInterfaceBroadcast whose name is the
     // interface path. A removal carries the same path as the interface's arrival. Events that
     // happen after this call returns are not lost, even before the main loop runs. Returns false
     // when the service cannot do it. Main thread.
@@ -27,7 +27,7 @@ public:
 void InstallDeviceNotificationService(DeviceNotificationService* service);
 DeviceNotificationService* CurrentDeviceNotificationService();
 
-// Sends WM_DEVICECHANGE with `event` and an interface record (class, path) to `window`: the
+// Sends kWmDeviceChange with `event` and an interface record (class, path) to `window`: the
 // window has handled it when the call returns. Returns false, and sends nothing, when the window
 // does not exist. Main thread.
 bool SendDeviceInterfaceChange(WindowHandle window, std::uintptr_t event,

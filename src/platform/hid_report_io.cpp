@@ -24,7 +24,7 @@ Clock::time_point deadlineAfter(int timeoutMs) {
 }
 
 // Waits until `fd` is ready for `events` or gone, at most until `deadline`. Returns 0 with the
-// descriptor's events in `revents`, WAIT_TIMEOUT, or an errno value. A signal does not stretch the
+// descriptor's events in `revents`, kWaitTimeout, or an errno value. A signal does not stretch the
 // limit: the wait resumes with what is left of it.
 std::int32_t waitReady(int fd, short events, Clock::time_point deadline, short* revents) {
     for (;;) {
@@ -35,7 +35,7 @@ std::int32_t waitReady(int fd, short events, Clock::time_point deadline, short* 
             *revents = p.revents;
             return 0;
         }
-        if (n == 0) return WAIT_TIMEOUT;
+        if (n == 0) return kWaitTimeout;
         if (errno != EINTR) return errno;
     }
 }

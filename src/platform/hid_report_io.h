@@ -6,7 +6,7 @@
 
 // Moving 65-byte HID reports over file descriptors, with time limits.
 //
-// A report is 65 bytes, byte 0 the report ID. Results are 0, an errno value, or WAIT_TIMEOUT (258)
+// A report is 65 bytes, byte 0 the report ID. Results are 0, an errno value, or kWaitTimeout (258)
 // when the transfer did not complete within its limit. Every call is complete when it returns:
 // nothing of a transfer is left pending.
 namespace tarvik {

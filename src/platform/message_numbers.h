@@ -4,47 +4,51 @@
 
 // The classic message, notification and result numbers the system's logic speaks. They are the
 // system's own vocabulary; the kit translates Qt's events into them once, at its edge.
+//
+// Each is named after its classic counterpart in the project's constant style (WM_CLOSE is
+// kWmClose), never with the classic name itself: the Windows headers define those names as
+// macros, which would rewrite these declarations in every file that includes both.
 namespace tarvik {
 
-inline constexpr std::uint32_t WM_USER = 0x0400;
+inline constexpr std::uint32_t kWmUser = 0x0400;
 
-inline constexpr std::uint32_t WM_CLOSE = 0x0010;
-inline constexpr std::uint32_t WM_QUIT = 0x0012;
-inline constexpr std::uint32_t WM_KEYDOWN = 0x0100;
-inline constexpr std::uint32_t WM_KEYUP = 0x0101;
-inline constexpr std::uint32_t WM_CHAR = 0x0102;
-inline constexpr std::uint32_t WM_TIMER = 0x0113;
-inline constexpr std::uint32_t WM_DEVICECHANGE = 0x0219;
+inline constexpr std::uint32_t kWmClose = 0x0010;
+inline constexpr std::uint32_t kWmQuit = 0x0012;
+inline constexpr std::uint32_t kWmKeyDown = 0x0100;
+inline constexpr std::uint32_t kWmKeyUp = 0x0101;
+inline constexpr std::uint32_t kWmChar = 0x0102;
+inline constexpr std::uint32_t kWmTimer = 0x0113;
+inline constexpr std::uint32_t kWmDeviceChange = 0x0219;
 
-inline constexpr std::uint32_t WM_MOUSEFIRST = 0x0200;
-inline constexpr std::uint32_t WM_MOUSEMOVE = 0x0200;
-inline constexpr std::uint32_t WM_LBUTTONDOWN = 0x0201;
-inline constexpr std::uint32_t WM_LBUTTONUP = 0x0202;
-inline constexpr std::uint32_t WM_LBUTTONDBLCLK = 0x0203;
-inline constexpr std::uint32_t WM_RBUTTONDOWN = 0x0204;
-inline constexpr std::uint32_t WM_RBUTTONUP = 0x0205;
-inline constexpr std::uint32_t WM_MOUSEWHEEL = 0x020A;
-inline constexpr std::uint32_t WM_MOUSELAST = 0x020E;
+inline constexpr std::uint32_t kWmMouseFirst = 0x0200;
+inline constexpr std::uint32_t kWmMouseMove = 0x0200;
+inline constexpr std::uint32_t kWmLButtonDown = 0x0201;
+inline constexpr std::uint32_t kWmLButtonUp = 0x0202;
+inline constexpr std::uint32_t kWmLButtonDblClk = 0x0203;
+inline constexpr std::uint32_t kWmRButtonDown = 0x0204;
+inline constexpr std::uint32_t kWmRButtonUp = 0x0205;
+inline constexpr std::uint32_t kWmMouseWheel = 0x020A;
+inline constexpr std::uint32_t kWmMouseLast = 0x020E;
 
-inline constexpr std::uintptr_t MK_CONTROL = 0x0008;
+inline constexpr std::uintptr_t kMkControl = 0x0008;
 
-inline constexpr std::uintptr_t VK_RETURN = 0x0D;
-inline constexpr std::uintptr_t VK_ESCAPE = 0x1B;
+inline constexpr std::uintptr_t kVkReturn = 0x0D;
+inline constexpr std::uintptr_t kVkEscape = 0x1B;
 
-// WM_DEVICECHANGE events and the record type that carries an interface path.
-inline constexpr std::uintptr_t DBT_DEVICEARRIVAL = 0x8000;
-inline constexpr std::uintptr_t DBT_DEVICEREMOVECOMPLETE = 0x8004;
-inline constexpr std::uint32_t DBT_DEVTYP_DEVICEINTERFACE = 5;
+// kWmDeviceChange events and the record type that carries an interface path.
+inline constexpr std::uintptr_t kDbtDeviceArrival = 0x8000;
+inline constexpr std::uintptr_t kDbtDeviceRemoveComplete = 0x8004;
+inline constexpr std::uint32_t kDbtDevTypDeviceInterface = 5;
 
 // Wait results.
-inline constexpr std::int32_t WAIT_OBJECT_0 = 0;
-inline constexpr std::int32_t WAIT_TIMEOUT = 258;
-inline constexpr std::int32_t WAIT_FAILED = -1;  // 0xFFFFFFFF as a signed 32-bit value
+inline constexpr std::int32_t kWaitObject0 = 0;
+inline constexpr std::int32_t kWaitTimeout = 258;
+inline constexpr std::int32_t kWaitFailed = -1;  // 0xFFFFFFFF as a signed 32-bit value
 
 // Dialog results.
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
-inline constexpr int IDYES = 6;
-inline constexpr int IDNO = 7;
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+inline constexpr int kIdYes = 6;
+inline constexpr int kIdNo = 7;
 
 }  // namespace tarvik

@@ -32,7 +32,7 @@ void UnregisterResource(std::string_view type, int id) {
     t.entries.erase({std::string(type), id});
 }
 
-std::optional<std::span<const std::uint8_t>> FindResource(std::string_view type, int id) {
+std::optional<std::span<const std::uint8_t>> FindEmbeddedResource(std::string_view type, int id) {
     auto& t = table();
     std::lock_guard lock(t.mutex);
     auto it = t.entries.find({std::string(type), id});

@@ -60,7 +60,7 @@ ThreadId EnsureThreadQueue() {
 
 Message GetThreadMessage() { return ensureQueue().get(); }
 
-bool PostThreadMessage(ThreadId thread, std::uint32_t number, std::uintptr_t wParam,
+bool PostMessageToThread(ThreadId thread, std::uint32_t number, std::uintptr_t wParam,
                        std::intptr_t lParam) {
     std::shared_ptr<MessageQueue> queue;
     {

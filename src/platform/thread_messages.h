@@ -17,7 +17,7 @@ ThreadId EnsureThreadQueue();
 Message GetThreadMessage();
 
 // Queues a message for a thread. Returns false when no thread with that id owns a queue.
-bool PostThreadMessage(ThreadId thread, std::uint32_t number, std::uintptr_t wParam,
+bool PostMessageToThread(ThreadId thread, std::uint32_t number, std::uintptr_t wParam,
                        std::intptr_t lParam);
 
 // Starts a detached thread running `body`; the thread lives until `body` returns or the process

@@ -7,7 +7,7 @@
 // Timers with an id on a window, firing on the main thread.
 namespace tarvik {
 
-// Called on the main thread when a window timer fires: the window, WM_TIMER, the timer's id and
+// Called on the main thread when a window timer fires: the window, kWmTimer, the timer's id and
 // the time in milliseconds since an arbitrary start.
 using TimerProc = void (*)(WindowHandle window, std::uint32_t message, std::uintptr_t timerId,
                            std::uint32_t time);

@@ -39,7 +39,7 @@ void UnregisterWindow(WindowHandle window) {
     r.windows.erase(window);
 }
 
-bool IsWindow(WindowHandle window) {
+bool WindowExists(WindowHandle window) {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
     return r.windows.count(window) != 0;
@@ -48,7 +48,7 @@ bool IsWindow(WindowHandle window) {
 bool PostWindowMessage(WindowHandle window, std::uint32_t number, std::uintptr_t wParam,
                        std::intptr_t lParam) {
     WindowMessageRouter* router = installedRouter.load();
-    if (router == nullptr || !IsWindow(window)) return false;
+    if (router == nullptr || !WindowExists(window)) return false;
     router->route(Message{window, number, wParam, lParam});
     return true;
 }

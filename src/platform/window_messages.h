@@ -40,7 +40,7 @@ WindowHandle RegisterWindow(WindowMessageReceiver* receiver);
 void UnregisterWindow(WindowHandle window);
 
 // True while the handle is registered. Any thread.
-bool IsWindow(WindowHandle window);
+bool WindowExists(WindowHandle window);
 
 // Queues a message for a window. Returns false, and queues nothing, when the handle is not a
 // registered window or no router is installed. Any thread.

@@ -8,8 +8,8 @@ namespace tarvik::sim {
 
 bool SimulatedDeviceNotifications::registerNotification(WindowHandle window,
                                                         const DeviceInterfaceBroadcast& filter) {
-    if (filter.header.deviceType != DBT_DEVTYP_DEVICEINTERFACE ||
-        filter.classId != kHidInterfaceClass || !IsWindow(window)) {
+    if (filter.header.deviceType != kDbtDevTypDeviceInterface ||
+        filter.classId != kHidInterfaceClass || !WindowExists(window)) {
         return false;
     }
     const bool known = std::any_of(registrations_.begin(), registrations_.end(),
@@ -20,10 +20,10 @@ bool SimulatedDeviceNotifications::registerNotification(WindowHandle window,
 
 void SimulatedDeviceNotifications::deliver(const PlugEvent& event) {
     // Windows that have gone are forgotten; a handle is never reused.
-    std::erase_if(registrations_, [](const Registration& r) { return !IsWindow(r.window); });
+    std::erase_if(registrations_, [](const Registration& r) { return !WindowExists(r.window); });
     // A copy: a window's handler may run a nested loop in which another window registers.
     const std::vector<Registration> registrations = registrations_;
-    const std::uintptr_t change = event.plugged ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE;
+    const std::uintptr_t change = event.plugged ? kDbtDeviceArrival : kDbtDeviceRemoveComplete;
     for (const Registration& r : registrations) {
         if (event.serial <= r.afterSerial) continue;
         SendDeviceInterfaceChange(r.window, change, kHidInterfaceClass, interfacePath_);

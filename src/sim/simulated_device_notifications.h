@@ -8,7 +8,7 @@
 #include "platform/device_notifications.h"
 #include "sim/plug_event_relay.h"
 
-// The simulated adapter's plug changes, told to the registered windows as WM_DEVICECHANGE with
+// The simulated adapter's plug changes, told to the registered windows as kWmDeviceChange with
 // the adapter's interface path. Main thread.
 namespace tarvik::sim {
 
@@ -22,8 +22,8 @@ class SimulatedDeviceNotifications final : public DeviceNotificationService {
     // before.
     bool registerNotification(WindowHandle window, const DeviceInterfaceBroadcast& filter) override;
 
-    // Sends each window that registered before the change DBT_DEVICEARRIVAL or
-    // DBT_DEVICEREMOVECOMPLETE.
+    // Sends each window that registered before the change kDbtDeviceArrival or
+    // kDbtDeviceRemoveComplete.
     void deliver(const PlugEvent& event);
 
   private:

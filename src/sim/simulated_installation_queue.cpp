@@ -5,7 +5,7 @@
 namespace tarvik::sim {
 
 std::int32_t SimulatedInstallationQueue::waitNoPendingInstallEvents(std::uint32_t /*limitMs*/) {
-    return adapter_.installationPending() ? WAIT_TIMEOUT : WAIT_OBJECT_0;
+    return adapter_.installationPending() ? kWaitTimeout : kWaitObject0;
 }
 
 }  // namespace tarvik::sim

@@ -11,7 +11,7 @@ class SimulatedInstallationQueue final : public DeviceInstallationQueue {
   public:
     explicit SimulatedInstallationQueue(const SimulatedAdapter& adapter) : adapter_(adapter) {}
 
-    // WAIT_TIMEOUT (258) while the adapter is still being installed, else WAIT_OBJECT_0 (0).
+    // kWaitTimeout (258) while the adapter is still being installed, else kWaitObject0 (0).
     // Answers at once, without using the limit: the settle timer asks again a period later.
     std::int32_t waitNoPendingInstallEvents(std::uint32_t limitMs) override;
 

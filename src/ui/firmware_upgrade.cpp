@@ -19,15 +19,15 @@ std::int32_t RunFirmwareUpgrade(WindowHandle mainWindow) {
     // a copy taken under the link's lock.
     std::uint8_t adapterBlock[kFirmwareConfigBlockSize];
     CopyFirmwareConfigBlock(adapterBlock);
-    if (ShowMessageBox(kUpgradeTitle, mainWindow, UpgradeQuestion(adapterBlock), MB_YESNO) !=
-        IDYES) {
+    if (ShowMessageBox(kUpgradeTitle, mainWindow, UpgradeQuestion(adapterBlock), kMbYesNo) !=
+        kIdYes) {
         return kUpgradeNotDone;
     }
 
     // The firmware buffer is released inside, on every path; FlashImage holds its own copy.
     const UpgradeImageResult prepared = PrepareUpgradeImage();
     if (prepared != UpgradeImageResult::kReady) {
-        ShowMessageBox(kUpgradeTitle, mainWindow, UpgradeImageFailureText(prepared), MB_OK);
+        ShowMessageBox(kUpgradeTitle, mainWindow, UpgradeImageFailureText(prepared), kMbOk);
         return kUpgradeNotDone;
     }
 
@@ -39,10 +39,10 @@ std::int32_t RunFirmwareUpgrade(WindowHandle mainWindow) {
     // The worker reports to the dialog's window, so the window exists before the job is posted.
     // The main window does not run without a worker, so the post is not checked; were it lost,
     // Escape would still end the dialog (as a failure).
-    PostThreadMessage(AdapterLink.workerThread.load(), WM_LINK_UPGRADE, 0,
+    PostMessageToThread(AdapterLink.workerThread.load(), WM_LINK_UPGRADE, 0,
                       static_cast<std::intptr_t>(dialogWindow));
-    if (dialog.runModal() == IDYES) {
-        ShowMessageBox(kUpgradeTitle, mainWindow, kUpgradeSucceededText, MB_OK);
+    if (dialog.runModal() == kIdYes) {
+        ShowMessageBox(kUpgradeTitle, mainWindow, kUpgradeSucceededText, kMbOk);
         return kUpgradeDone;
     }
     // The main window shows the link's error line when it takes this.

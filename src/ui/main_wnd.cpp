@@ -29,7 +29,7 @@ constexpr std::string_view kSingleInstanceName = " Tarvik Mutex for Only Run";
 
 // Posted to itself during initialisation when the start could not set everything up, so the
 // user is told once the window runs. wParam says what failed, lParam the error code.
-constexpr std::uint32_t WM_STARTUP_PROBLEM = WM_USER + 400;
+constexpr std::uint32_t WM_STARTUP_PROBLEM = kWmUser + 400;
 constexpr std::uintptr_t kNoHotPlug = 1;
 constexpr std::uintptr_t kNoLinkWorker = 2;
 
@@ -67,7 +67,7 @@ void CMainWnd::onInit() {
 
     // A second copy tells the user and ends before it looks anything up or starts anything.
     if (AcquireSingleInstanceLock(kSingleInstanceName) == SingleInstanceResult::AlreadyExists) {
-        ShowMessageBox("Warning ", handle(), "\nManager is already running!", MB_OK);
+        ShowMessageBox("Warning ", handle(), "\nManager is already running!", kMbOk);
         ExitProcessNow(0);
     }
 
@@ -87,8 +87,8 @@ void CMainWnd::onInit() {
 
     // Without the worker no diagnose run can ever start, and without notifications plugging the
     // adapter in later goes unnoticed: say so instead of waiting forever in silence. A worker
-    // that was merely slow to report ready (WAIT_TIMEOUT) still runs.
-    if (workerResult != 0 && workerResult != WAIT_TIMEOUT) {
+    // that was merely slow to report ready (kWaitTimeout) still runs.
+    if (workerResult != 0 && workerResult != kWaitTimeout) {
         postMessage(WM_STARTUP_PROBLEM, kNoLinkWorker, workerResult);
     } else if (!AdapterNotificationRegistered()) {
         postMessage(WM_STARTUP_PROBLEM, kNoHotPlug, 0);
@@ -98,8 +98,8 @@ void CMainWnd::onInit() {
 std::intptr_t CMainWnd::handleMessage(std::uint32_t message, std::uintptr_t wParam,
                                       std::intptr_t lParam) {
     switch (message) {
-        case WM_DEVICECHANGE:
-            if (wParam == DBT_DEVICEARRIVAL || wParam == DBT_DEVICEREMOVECOMPLETE) {
+        case kWmDeviceChange:
+            if (wParam == kDbtDeviceArrival || wParam == kDbtDeviceRemoveComplete) {
                 OnDeviceChange(wParam, reinterpret_cast<const DeviceBroadcastHeader*>(lParam));
             }
             break;
@@ -111,8 +111,8 @@ std::intptr_t CMainWnd::handleMessage(std::uint32_t message, std::uintptr_t wPar
             break;
         case WM_FIRMWARE_OUTDATED:
             // OK and Escape answer 1; the close button or a close by the system end the program.
-            if (ShowMessageBox(kOutdatedNoticeTitle, handle(), kOutdatedNoticeText, MB_OK) !=
-                IDOK) {
+            if (ShowMessageBox(kOutdatedNoticeTitle, handle(), kOutdatedNoticeText, kMbOk) !=
+                kIdOk) {
                 ExitProcessNow(0);
             }
             if (RunFirmwareUpgrade(handle()) != kUpgradeFailed) ExitProcessNow(0);
@@ -136,13 +136,13 @@ std::intptr_t CMainWnd::handleMessage(std::uint32_t message, std::uintptr_t wPar
                 ShowMessageBox("Error", handle(),
                                "The adapter link could not be started (error " +
                                    std::to_string(lParam) + ").\nThe tool cannot work and closes.",
-                               MB_OK);
+                               kMbOk);
                 ExitProcessNow(1);
             }
             ShowMessageBox("Warning", handle(),
                            "Plugging the Tarvik in or out cannot be followed.\n"
                            "Connect it before you start this tool.",
-                           MB_OK);
+                           kMbOk);
             break;
         default:
             break;
@@ -188,7 +188,7 @@ void CMainWnd::showAdapterPresentScreen() {
 void CMainWnd::showLinkError() {
     ShowMessageBox("USB Error", handle(),
                    "Please ensure your Tarvik is firmly connected to PC.\n\n" + GetLinkErrorText(),
-                   MB_OK);
+                   kMbOk);
 }
 
 void CMainWnd::saveReportAndExit(std::uintptr_t buffer, std::intptr_t length) {
@@ -221,7 +221,7 @@ void CMainWnd::showDiagnoseErrorAndExit(std::uintptr_t reason) {
         default:
             break;
     }
-    ShowMessageBox("Error", handle(), text, MB_OK);
+    ShowMessageBox("Error", handle(), text, kMbOk);
     ExitProcessNow(0);
 }
 

@@ -20,17 +20,17 @@ std::optional<InterfaceChange> HidrawHotplugPaths::translate(const HidrawEvent& 
         auto path = NameNode(event.devnode, identity);
         if (!path) return std::nullopt;
         pathBySyspath_.insert_or_assign(std::string(event.syspath), *path);
-        return InterfaceChange{DBT_DEVICEARRIVAL, std::move(*path)};
+        return InterfaceChange{kDbtDeviceArrival, std::move(*path)};
     }
     if (event.action == "remove") {
         if (auto known = pathBySyspath_.find(event.syspath); known != pathBySyspath_.end()) {
-            InterfaceChange change{DBT_DEVICEREMOVECOMPLETE, std::move(known->second)};
+            InterfaceChange change{kDbtDeviceRemoveComplete, std::move(known->second)};
             pathBySyspath_.erase(known);
             return change;
         }
         auto path = NameNode(event.devnode, ParseHidDeviceSyspath(event.syspath));
         if (!path) return std::nullopt;
-        return InterfaceChange{DBT_DEVICEREMOVECOMPLETE, std::move(*path)};
+        return InterfaceChange{kDbtDeviceRemoveComplete, std::move(*path)};
     }
     return std::nullopt;
 }

@@ -27,7 +27,7 @@ struct HidrawEvent {
 };
 
 struct InterfaceChange {
-    std::uintptr_t event = 0;  // DBT_DEVICEARRIVAL or DBT_DEVICEREMOVECOMPLETE
+    std::uintptr_t event = 0;  // kDbtDeviceArrival or kDbtDeviceRemoveComplete
     std::string path;
     friend bool operator==(const InterfaceChange&, const InterfaceChange&) = default;
 };

@@ -17,8 +17,8 @@ UdevDeviceNotifications::~UdevDeviceNotifications() {
 
 bool UdevDeviceNotifications::registerNotification(WindowHandle window,
                                                    const DeviceInterfaceBroadcast& filter) {
-    if (filter.header.deviceType != DBT_DEVTYP_DEVICEINTERFACE ||
-        filter.classId != kHidInterfaceClass || !IsWindow(window)) {
+    if (filter.header.deviceType != kDbtDevTypDeviceInterface ||
+        filter.classId != kHidInterfaceClass || !WindowExists(window)) {
         return false;
     }
     if (!monitor_) {
@@ -42,7 +42,7 @@ void UdevDeviceNotifications::deliverEvents() {
         changes.emplace_back(event, path);
     });
     // Windows that have gone are forgotten; a handle is never reused.
-    std::erase_if(windows_, [](WindowHandle window) { return !IsWindow(window); });
+    std::erase_if(windows_, [](WindowHandle window) { return !WindowExists(window); });
     const std::vector<WindowHandle> windows = windows_;
     for (const auto& [event, path] : changes) {
         for (WindowHandle window : windows) {

@@ -11,7 +11,7 @@
 //
 // The first registration starts the monitor, so events from then on are kept even before the
 // main loop runs, and has `watcher` watch its descriptor. Each wake-up drains the monitor and
-// sends every window WM_DEVICECHANGE for each change, in order (SendDeviceInterfaceChange).
+// sends every window kWmDeviceChange for each change, in order (SendDeviceInterfaceChange).
 // Main thread only.
 namespace tarvik {
 

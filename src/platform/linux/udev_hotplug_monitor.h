@@ -22,7 +22,7 @@ namespace tarvik {
 
 class UdevHotplugMonitor {
 public:
-    // Called with DBT_DEVICEARRIVAL or DBT_DEVICEREMOVECOMPLETE and the interface path.
+    // Called with kDbtDeviceArrival or kDbtDeviceRemoveComplete and the interface path.
     using ChangeCallback = std::function<void(std::uintptr_t event, const std::string& path)>;
 
     // Creates the monitor and starts receiving. Nothing when libudev cannot.

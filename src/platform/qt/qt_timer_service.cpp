@@ -23,18 +23,18 @@ QtTimerService::~QtTimerService() = default;
 
 bool QtTimerService::setTimer(WindowHandle window, std::uintptr_t id, std::uint32_t periodMs,
                               TimerProc proc) {
-    if (proc == nullptr || !IsWindow(window)) return false;
+    if (proc == nullptr || !WindowExists(window)) return false;
     auto& timer = timers_[{window, id}];
     if (!timer) timer = std::make_unique<QTimer>();
     timer->stop();
     timer->disconnect();
     QTimer* raw = timer.get();
     QObject::connect(raw, &QTimer::timeout, raw, [raw, window, id, proc] {
-        if (!IsWindow(window)) {
+        if (!WindowExists(window)) {
             raw->stop();
             return;
         }
-        proc(window, WM_TIMER, id, MillisecondsNow());
+        proc(window, kWmTimer, id, MillisecondsNow());
     });
     timer->start(std::chrono::milliseconds(periodMs));
     return true;

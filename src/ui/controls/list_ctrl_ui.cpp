@@ -10,10 +10,10 @@
 namespace tarvik {
 namespace {
 
-using kit::DT_CENTER;
-using kit::DT_END_ELLIPSIS;
-using kit::DT_RIGHT;
-using kit::DT_VCENTER;
+using kit::kDtCenter;
+using kit::kDtEndEllipsis;
+using kit::kDtRight;
+using kit::kDtVCenter;
 
 constexpr int kMaxScrollDelta = 100;
 constexpr int kNotchSpeed = 8;           // a notch in the direction of the run, or from rest
@@ -43,9 +43,9 @@ std::uint32_t ReadItemColour(QStringView text) {
 // The words are tested in this order, each on its own, so a value holding two of them ends with
 // the later one's effect.
 std::uint32_t ApplyItemAlign(std::uint32_t style, QStringView value) {
-    if (value.contains(u"left")) style &= ~(DT_CENTER | DT_RIGHT);
-    if (value.contains(u"center")) style = (style & ~DT_RIGHT) | DT_CENTER;
-    if (value.contains(u"right")) style = (style & ~DT_CENTER) | DT_RIGHT;
+    if (value.contains(u"left")) style &= ~(kDtCenter | kDtRight);
+    if (value.contains(u"center")) style = (style & ~kDtRight) | kDtCenter;
+    if (value.contains(u"right")) style = (style & ~kDtCenter) | kDtRight;
     return style;
 }
 
@@ -74,7 +74,7 @@ int RunSpeed(std::uint32_t left, std::uint32_t count, int delta) {
 
 CListCtrlUI::CListCtrlUI() {
     info_.font = -1;
-    info_.textStyle = DT_VCENTER;
+    info_.textStyle = kDtVCenter;
     info_.textColor = 0xFF000000;
     info_.bkColor = 0;
     info_.selectedTextColor = 0xFF000000;
@@ -103,8 +103,8 @@ bool CListCtrlUI::setAttribute(QStringView name, QStringView value) {
          [](L& c, QStringView v) { c.info_.textStyle = ApplyItemAlign(c.info_.textStyle, v); }},
         {u"itemendellipsis",
          [](L& c, QStringView v) {
-             c.info_.textStyle &= ~DT_END_ELLIPSIS;
-             if (v == u"true") c.info_.textStyle |= DT_END_ELLIPSIS;
+             c.info_.textStyle &= ~kDtEndEllipsis;
+             if (v == u"true") c.info_.textStyle |= kDtEndEllipsis;
          }},
         {u"itemtextpadding",
          [](L& c, QStringView v) {

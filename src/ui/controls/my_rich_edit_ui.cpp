@@ -58,9 +58,9 @@ std::intptr_t CMyRichEditUI::messageFilter(std::uint32_t message, std::uintptr_t
                                            std::intptr_t lParam, bool& handled) {
     // A refused message returns 0 without `handled`, so it never reaches the field.
     if (!isVisible() || !isEnabled()) return 0;
-    if (!isMouseEnabled() && message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) return 0;
-    if (message == WM_MOUSEWHEEL && (wParam & MK_CONTROL) == 0) return 0;
-    if (message == WM_CHAR && !acceptsCharacter(wParam)) return 0;
+    if (!isMouseEnabled() && message >= kWmMouseFirst && message <= kWmMouseLast) return 0;
+    if (message == kWmMouseWheel && (wParam & kMkControl) == 0) return 0;
+    if (message == kWmChar && !acceptsCharacter(wParam)) return 0;
     return RichEdit::messageFilter(message, wParam, lParam, handled);
 }
 

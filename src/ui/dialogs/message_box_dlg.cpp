@@ -14,10 +14,10 @@ struct ButtonRow {
 
 // Every row is set explicitly: the layout shows all four.
 constexpr std::array<ButtonRow, 4> kRows = {{
-    {"MB_OK", MB_OK},
-    {"MB_OKCANCEL", MB_OKCANCEL},
-    {"MB_YESNO", MB_YESNO},
-    {"MB_YESNOCANCEL", MB_YESNOCANCEL},
+    {"MB_OK", kMbOk},
+    {"MB_OKCANCEL", kMbOkCancel},
+    {"MB_YESNO", kMbYesNo},
+    {"MB_YESNOCANCEL", kMbYesNoCancel},
 }};
 
 struct ButtonAnswer {
@@ -26,10 +26,10 @@ struct ButtonAnswer {
 };
 
 constexpr std::array<ButtonAnswer, 4> kAnswers = {{
-    {"YesBtn", IDYES},
-    {"NoBtn", IDNO},
-    {"OkBtn", IDOK},
-    {"CancelBtn", IDCANCEL},
+    {"YesBtn", kIdYes},
+    {"NoBtn", kIdNo},
+    {"OkBtn", kIdOk},
+    {"CancelBtn", kIdCancel},
 }};
 
 }  // namespace
@@ -49,7 +49,7 @@ void CMessageBoxDlg::notify(kit::Notification& notification) {
     if (notification.type != QLatin1String("click")) return;
     // The close button is told apart by identity: several buttons share names across rows.
     if (notification.sender != nullptr && notification.sender == closeButton_) {
-        close(IDCANCEL);
+        close(kIdCancel);
         return;
     }
     if (notification.sender == nullptr) return;

@@ -11,10 +11,10 @@
 namespace tarvik {
 
 // Message-box types: which row of push buttons the box shows.
-inline constexpr int MB_OK = 0;
-inline constexpr int MB_OKCANCEL = 1;
-inline constexpr int MB_YESNOCANCEL = 3;
-inline constexpr int MB_YESNO = 4;
+inline constexpr int kMbOk = 0;
+inline constexpr int kMbOkCancel = 1;
+inline constexpr int kMbYesNoCancel = 3;
+inline constexpr int kMbYesNo = 4;
 
 // The skinned modal message box: a title line, a centred text, a close button and one row of
 // push buttons. One object serves one run.

@@ -57,9 +57,9 @@ std::intptr_t CProgressDlg::handleMessage(std::uint32_t message, std::uintptr_t 
         // ends the dialog too (and shows as an empty bar).
         const auto percent = static_cast<std::uint32_t>(wParam);
         if (progressBar_ != nullptr) progressBar_->setValue(static_cast<int>(percent));
-        if (percent >= 100) close(IDYES);
+        if (percent >= 100) close(kIdYes);
     } else if (message == WM_LINK_ERROR) {
-        close(IDNO);
+        close(kIdNo);
     }
     return standardHandling(message, wParam, lParam);
 }

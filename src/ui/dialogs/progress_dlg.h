@@ -16,8 +16,8 @@ inline constexpr int kProgressUpgradeFirmware = 3;
 inline constexpr int kProgressRestoreFirmwareAndConfiguration = 4;
 
 // The modal dialog that follows the link worker's erase-and-write job: a title chosen by the
-// mode, a fixed warning and a progress bar. It ends itself with 6 (IDYES) once the job reports
-// 100 percent and with 7 (IDNO) when the job reports a failure; Escape ends it with 1.
+// mode, a fixed warning and a progress bar. It ends itself with 6 (kIdYes) once the job reports
+// 100 percent and with 7 (kIdNo) when the job reports a failure; Escape ends it with 1.
 //
 // Set the mode before create(): the dialog fills in its title and text while its window is set
 // up. One object serves one run; it belongs to its creator.

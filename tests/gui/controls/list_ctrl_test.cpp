@@ -169,7 +169,7 @@ TEST_F(ListSelectionTest, TakingFocusFocusesTheItem) {
 TEST_F(ListSelectionTest, PressingAnItemSelectsItThroughTheList) {
     window->show();
     const QRect tile = list->itemAt(1)->pos();
-    window->dispatchInput(WM_LBUTTONDOWN, kit::MK_LBUTTON,
+    window->dispatchInput(kWmLButtonDown, kit::kMkLButton,
                           kit::PackPoint(tile.center().x(), tile.center().y()), {});
     EXPECT_EQ(list->currentSelection(), 1);
     ASSERT_EQ(window->seen.size(), 1u);
@@ -280,7 +280,7 @@ TEST_F(ListScrollTest, ANotchThroughTheWindowRunsOnTheControlTimer) {
     // Over an item: the item hands the wheel to its owner.
     const QPoint client(50, 50);
     const QPoint screen = window->widget()->mapToGlobal(client);
-    window->dispatchInput(WM_MOUSEWHEEL, static_cast<std::uintptr_t>(kit::WHEEL_DELTA) << 16,
+    window->dispatchInput(kWmMouseWheel, static_cast<std::uintptr_t>(kit::kWheelDelta) << 16,
                           kit::PackPoint(screen.x(), screen.y()), {});
     EXPECT_EQ(list->scrollDelta(), 8);
     ASSERT_TRUE(kit::test::WaitUntil([&] { return atRest(); }));
@@ -343,7 +343,7 @@ TEST(ListCtrlAttributeTest, IdentityAndInitialRecord) {
     EXPECT_EQ(info.columnCount, 0);
     for (const QRect& column : info.columns) EXPECT_TRUE(column.isNull());
     EXPECT_EQ(info.font, -1);
-    EXPECT_EQ(info.textStyle, kit::DT_VCENTER);
+    EXPECT_EQ(info.textStyle, kit::kDtVCenter);
     EXPECT_EQ(info.textPadding, QMargins());
     EXPECT_EQ(info.textColor, 0xFF000000u);
     EXPECT_EQ(info.bkColor, 0u);

@@ -25,7 +25,7 @@ struct EditWindow {
     }
     // Sends each code unit as a character message to the window, as typing does.
     void type(const QString& keys) {
-        for (const QChar key : keys) window.sendMessage(WM_CHAR, key.unicode(), 0);
+        for (const QChar key : keys) window.sendMessage(kWmChar, key.unicode(), 0);
     }
 
     FactoryWindow window;
@@ -159,12 +159,12 @@ TEST(MyRichEditTest, FilterAnswers) {
         QString text;     // what the field holds afterwards (it starts empty)
     };
     const std::vector<Case> cases = {
-        {"a digit reaches the field", R"(number="true")", WM_CHAR, '1', true, "1"},
-        {"a unit beyond 16 bits is no digit", R"(number="true")", WM_CHAR, 0x10031, false, ""},
-        {"a key-down reaches the field", R"(number="true")", WM_KEYDOWN, kit::VK_END, true, ""},
-        {"a key-down while disabled", R"(enabled="false")", WM_KEYDOWN, kit::VK_END, false, ""},
-        {"the wheel without Ctrl", "", WM_MOUSEWHEEL, kit::WHEEL_DELTA << 16, false, ""},
-        {"a click without mouse input", R"(mouse="false")", WM_LBUTTONDOWN, kit::MK_LBUTTON, false,
+        {"a digit reaches the field", R"(number="true")", kWmChar, '1', true, "1"},
+        {"a unit beyond 16 bits is no digit", R"(number="true")", kWmChar, 0x10031, false, ""},
+        {"a key-down reaches the field", R"(number="true")", kWmKeyDown, kit::kVkEnd, true, ""},
+        {"a key-down while disabled", R"(enabled="false")", kWmKeyDown, kit::kVkEnd, false, ""},
+        {"the wheel without Ctrl", "", kWmMouseWheel, kit::kWheelDelta << 16, false, ""},
+        {"a click without mouse input", R"(mouse="false")", kWmLButtonDown, kit::kMkLButton, false,
          ""},
     };
     for (const Case& c : cases) {

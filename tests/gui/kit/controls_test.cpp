@@ -136,7 +136,7 @@ public:
     std::intptr_t messageFilter(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam,
                                 bool& handled) override {
         seen.push_back(message);
-        if (message == WM_CHAR && (wParam < '0' || wParam > '9')) return 0;
+        if (message == kWmChar && (wParam < '0' || wParam > '9')) return 0;
         return RichEdit::messageFilter(message, wParam, lParam, handled);
     }
 };
@@ -212,8 +212,8 @@ TEST_F(RichEditTest, TypingSelectingAndTheClipboard) {
 TEST_F(RichEditTest, ASubclassFilterSeesCharactersFirstAndCanRefuseThem) {
     type(digits, "1a2-3");
     EXPECT_EQ(digits->text(), QStringLiteral("123"));
-    EXPECT_NE(std::find(digits->seen.begin(), digits->seen.end(), WM_CHAR), digits->seen.end());
-    EXPECT_NE(std::find(digits->seen.begin(), digits->seen.end(), WM_KEYDOWN), digits->seen.end());
+    EXPECT_NE(std::find(digits->seen.begin(), digits->seen.end(), kWmChar), digits->seen.end());
+    EXPECT_NE(std::find(digits->seen.begin(), digits->seen.end(), kWmKeyDown), digits->seen.end());
     EXPECT_EQ(edit->text(), QString());  // only the focused field types
 }
 

@@ -62,7 +62,7 @@ TEST(QtMessageRouterTest, EachSendersOrderHoldsForEveryWindow) {
     for (int t = 0; t < kThreads; ++t) {
         senders.emplace_back([&windows, t] {
             for (int i = 0; i < kPerThread; ++i) {
-                ASSERT_TRUE(PostWindowMessage(windows[i % 2], WM_USER + t, i, t));
+                ASSERT_TRUE(PostWindowMessage(windows[i % 2], kWmUser + t, i, t));
             }
         });
     }
@@ -73,7 +73,7 @@ TEST(QtMessageRouterTest, EachSendersOrderHoldsForEveryWindow) {
     for (const Recorder* r : {&first, &second}) {
         std::vector<long long> last(kThreads, -1);
         for (const Message& m : r->received) {
-            const auto sender = m.number - WM_USER;
+            const auto sender = m.number - kWmUser;
             ASSERT_LT(sender, static_cast<std::uint32_t>(kThreads));
             EXPECT_GT(static_cast<long long>(m.wParam), last[sender]);
             last[sender] = static_cast<long long>(m.wParam);
@@ -97,7 +97,7 @@ TEST(QtMessageRouterTest, AHandlersNestedLoopDeliversTheRestInOrder) {
         }
         finished.push_back(m.wParam);
     };
-    for (std::uintptr_t i = 1; i <= 4; ++i) ASSERT_TRUE(PostWindowMessage(window, WM_USER, i, 0));
+    for (std::uintptr_t i = 1; i <= 4; ++i) ASSERT_TRUE(PostWindowMessage(window, kWmUser, i, 0));
     ASSERT_TRUE(Pump([&] { return finished.size() == 4; }));
     std::vector<std::uintptr_t> order;
     for (const Message& m : recorder.received) order.push_back(m.wParam);
@@ -110,13 +110,13 @@ TEST(QtMessageRouterTest, MessagesForAWindowThatWentAwayAreDropped) {
     const WindowHandle goneHandle = RegisterWindow(&gone);
     const WindowHandle stayingHandle = RegisterWindow(&staying);
     std::thread([&] {
-        PostWindowMessage(goneHandle, WM_CLOSE, 1, 0);
-        PostWindowMessage(stayingHandle, WM_USER, 2, 0);
+        PostWindowMessage(goneHandle, kWmClose, 1, 0);
+        PostWindowMessage(stayingHandle, kWmUser, 2, 0);
     }).join();
     UnregisterWindow(goneHandle);
     ASSERT_TRUE(Pump([&] { return staying.received.size() == 1; }));
     EXPECT_TRUE(gone.received.empty());
-    EXPECT_FALSE(PostWindowMessage(goneHandle, WM_CLOSE, 1, 0));
+    EXPECT_FALSE(PostWindowMessage(goneHandle, kWmClose, 1, 0));
     UnregisterWindow(stayingHandle);
 }
 
@@ -131,7 +131,7 @@ TEST(QtMessageRouterTest, TheServicesIncludeAWindowTimerService) {
     const WindowHandle window = RegisterWindow(&recorder);
     ASSERT_TRUE(installed->setTimer(window, 5, 1,
                                     [](WindowHandle, std::uint32_t message, std::uintptr_t id, std::uint32_t) {
-                                        if (message == WM_TIMER && id == 5) ++ticks;
+                                        if (message == kWmTimer && id == 5) ++ticks;
                                     }));
     ASSERT_TRUE(Pump([] { return ticks >= 2; }));
     EXPECT_TRUE(installed->killTimer(window, 5));

@@ -78,10 +78,10 @@ TEST_F(ModalTest, ANestedRunKeepsDispatchingOtherWindowsMessagesAndTimers) {
     ASSERT_TRUE(ticker->setTimer(1, 5));
     auto countPosted = [&] {
         return std::count_if(owner.messages.begin(), owner.messages.end(),
-                             [](const auto& m) { return m.message == WM_USER + 9; });
+                             [](const auto& m) { return m.message == kWmUser + 9; });
     };
     Soon([&] {
-        for (int i = 0; i < 3; ++i) PostWindowMessage(owner.handle(), WM_USER + 9, 0, 0);
+        for (int i = 0; i < 3; ++i) PostWindowMessage(owner.handle(), kWmUser + 9, 0, 0);
     });
     // Closes the dialog once the owner has had its messages and a few ticks, or after a generous
     // bound with a code that fails the test.
@@ -103,7 +103,7 @@ public:
     LayoutWindow* box = nullptr;
     int result = -1;
     std::intptr_t handleMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
-        if (message == WM_USER + 1) result = box->runModal();
+        if (message == kWmUser + 1) result = box->runModal();
         return TestWindow::handleMessage(message, wParam, lParam);
     }
 };
@@ -115,19 +115,19 @@ TEST_F(ModalTest, ARunOpenedByAMessageHandlerGetsTheMessagesQueuedBehindIt) {
     ASSERT_NE(box.build(opener.handle(), QStringLiteral("Box")), 0u);
     opener.box = &box;
     // All queued before any is delivered.
-    ASSERT_TRUE(opener.postMessage(WM_USER + 1, 0, 0));
-    ASSERT_TRUE(opener.postMessage(WM_USER + 2, 0, 0));
+    ASSERT_TRUE(opener.postMessage(kWmUser + 1, 0, 0));
+    ASSERT_TRUE(opener.postMessage(kWmUser + 2, 0, 0));
     box.close(5);
     Timer bound([&] { box.close(99); });
     bound.start(std::chrono::seconds(20));
     ASSERT_TRUE(test::WaitUntil([&] { return opener.result != -1; }, std::chrono::seconds(60)));
     EXPECT_EQ(opener.result, 5);
-    // WM_USER + 2 was handled during the run, before the handler of WM_USER + 1 returned.
+    // kWmUser + 2 was handled during the run, before the handler of kWmUser + 1 returned.
     std::vector<std::uint32_t> order;
     for (const auto& m : opener.messages) {
-        if (m.message == WM_USER + 1 || m.message == WM_USER + 2) order.push_back(m.message);
+        if (m.message == kWmUser + 1 || m.message == kWmUser + 2) order.push_back(m.message);
     }
-    EXPECT_EQ(order, (std::vector<std::uint32_t>{WM_USER + 2, WM_USER + 1}));
+    EXPECT_EQ(order, (std::vector<std::uint32_t>{kWmUser + 2, kWmUser + 1}));
 }
 
 TEST_F(ModalTest, AQuitEndsTheRunAndReachesTheOuterRun) {

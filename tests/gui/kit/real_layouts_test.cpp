@@ -57,7 +57,7 @@ protected:
 TestWindow* RealLayoutsTest::main_ = nullptr;
 
 TEST_F(RealLayoutsTest, TheEmbeddedArchiveFindsEntriesInAnyCaseAndEitherSlash) {
-    const auto resource = FindResource("ZIPRES", 116);
+    const auto resource = FindEmbeddedResource("ZIPRES", 116);
     ASSERT_TRUE(resource.has_value());
     const auto archive = SkinArchive::open(*resource);
     ASSERT_NE(archive, nullptr);

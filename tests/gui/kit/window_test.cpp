@@ -80,10 +80,10 @@ TEST_F(WindowTest, TheNativeTitleIsTheNameTheCreatorPasses) {
 }
 
 TEST_F(WindowTest, PostedMessagesReachTheMessageHookInOrder) {
-    for (std::uintptr_t i = 0; i < 50; ++i) ASSERT_TRUE(window.postMessage(WM_USER + 7, i, 0));
-    EXPECT_TRUE(seen(WM_USER + 7).empty());  // posted, not sent
-    ASSERT_TRUE(WaitUntil([&] { return seen(WM_USER + 7).size() == 50; }));
-    const auto got = seen(WM_USER + 7);
+    for (std::uintptr_t i = 0; i < 50; ++i) ASSERT_TRUE(window.postMessage(kWmUser + 7, i, 0));
+    EXPECT_TRUE(seen(kWmUser + 7).empty());  // posted, not sent
+    ASSERT_TRUE(WaitUntil([&] { return seen(kWmUser + 7).size() == 50; }));
+    const auto got = seen(kWmUser + 7);
     for (std::uint32_t i = 0; i < 50; ++i) EXPECT_EQ(got[i], i);
 }
 
@@ -91,13 +91,13 @@ TEST_F(WindowTest, EscapeClosesWithOneAndEnterDoesNothing) {
     QTest::keyClick(window.widget(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_TRUE(window.exists());
-    EXPECT_EQ(seen(WM_KEYDOWN), std::vector<std::uint32_t>{VK_RETURN});  // it passed the filter
+    EXPECT_EQ(seen(kWmKeyDown), std::vector<std::uint32_t>{kVkReturn});  // it passed the filter
 
     QTest::keyClick(window.widget(), Qt::Key_Escape);
     // The filter consumed the key and posted the close request.
-    EXPECT_TRUE(seen(WM_KEYDOWN).size() == 1);
+    EXPECT_TRUE(seen(kWmKeyDown).size() == 1);
     ASSERT_TRUE(WaitUntil([&] { return !window.exists(); }));
-    EXPECT_EQ(seen(WM_CLOSE), std::vector<std::uint32_t>{1});
+    EXPECT_EQ(seen(kWmClose), std::vector<std::uint32_t>{1});
 }
 
 TEST_F(WindowTest, AWindowMayReplaceTheKeyFilter) {
@@ -105,7 +105,7 @@ TEST_F(WindowTest, AWindowMayReplaceTheKeyFilter) {
     QTest::keyClick(window.widget(), Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_TRUE(window.exists());
-    EXPECT_EQ(seen(WM_KEYDOWN), std::vector<std::uint32_t>{VK_ESCAPE});
+    EXPECT_EQ(seen(kWmKeyDown), std::vector<std::uint32_t>{kVkEscape});
 }
 
 TEST_F(WindowTest, KeysReachTheFocusedControlAsKeyAndCharacterEvents) {
@@ -120,8 +120,8 @@ TEST_F(WindowTest, KeysReachTheFocusedControlAsKeyAndCharacterEvents) {
     }
     const std::vector<std::pair<EventType, std::uint32_t>> expected = {
         {EventType::KeyDown, 'A'},        {EventType::Char, 'A'}, {EventType::KeyUp, 'A'},
-        {EventType::KeyDown, VK_CONTROL}, {EventType::KeyDown, 'C'}, {EventType::Char, 3},
-        {EventType::KeyUp, 'C'},          {EventType::KeyUp, VK_CONTROL},
+        {EventType::KeyDown, kVkControl}, {EventType::KeyDown, 'C'}, {EventType::Char, 3},
+        {EventType::KeyUp, 'C'},          {EventType::KeyUp, kVkControl},
     };
     EXPECT_EQ(keys, expected);
 }
@@ -135,16 +135,16 @@ TEST_F(WindowTest, MouseMessagesCarryClientPointsAndKeyState) {
     const Event& down = *std::find_if(recorder->events.begin(), recorder->events.end(),
                                       [](const Event& e) { return e.type == EventType::ButtonDown; });
     EXPECT_EQ(down.mouse, at);
-    EXPECT_EQ(down.keyState & (MK_LBUTTON | MK_CONTROL), MK_LBUTTON | MK_CONTROL);
+    EXPECT_EQ(down.keyState & (kMkLButton | kMkControl), kMkLButton | kMkControl);
 
-    // The wheel: WM_MOUSEWHEEL with MK_CONTROL, one up event for the control under the pointer.
+    // The wheel: kWmMouseWheel with kMkControl, one up event for the control under the pointer.
     QWheelEvent wheel(QPointF(at), QPointF(window.widget()->mapToGlobal(at)), QPoint(), QPoint(0, 120),
                       Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(window.widget(), &wheel);
-    const auto wheels = seen(WM_MOUSEWHEEL);
+    const auto wheels = seen(kWmMouseWheel);
     ASSERT_EQ(wheels.size(), 1u);
     EXPECT_EQ(WheelDelta(wheels[0]), 120);
-    EXPECT_EQ(wheels[0] & MK_CONTROL, MK_CONTROL);
+    EXPECT_EQ(wheels[0] & kMkControl, kMkControl);
     ASSERT_EQ(recorder->count(EventType::ScrollWheel), 1);
     EXPECT_EQ(recorder->events.back().wParam, 0u);
 }
@@ -156,7 +156,7 @@ TEST_F(WindowTest, ClosebtnClickNotifiesAndClosesWithOne) {
     ASSERT_EQ(window.notifications.size(), 1u);
     EXPECT_EQ(window.notifications[0], std::make_pair(QStringLiteral("click"), QStringLiteral("closebtn")));
     ASSERT_TRUE(WaitUntil([&] { return !window.exists(); }));
-    EXPECT_EQ(seen(WM_CLOSE), std::vector<std::uint32_t>{1});
+    EXPECT_EQ(seen(kWmClose), std::vector<std::uint32_t>{1});
 }
 
 TEST_F(WindowTest, APressReleasedOutsideTheButtonIsNoClick) {
@@ -240,7 +240,7 @@ TEST_F(WindowTest, ControlTimersTickThroughTheMessageHookToTheControl) {
             EXPECT_EQ(e.wParam, 10u);
         }
     }
-    EXPECT_GE(seen(WM_TIMER).size(), 3u);  // the message hook saw the ticks
+    EXPECT_GE(seen(kWmTimer).size(), 3u);  // the message hook saw the ticks
     EXPECT_TRUE(recorder->killTimer(10));
     EXPECT_FALSE(recorder->killTimer(10));
     const int ticks = recorder->count(EventType::Timer);
@@ -279,10 +279,10 @@ TEST_F(WindowTest, ASystemCloseIsSentAndDestroysTheWindow) {
     const WindowHandle handle = window.handle();
     window.widget()->close();
     EXPECT_FALSE(window.exists());
-    EXPECT_FALSE(IsWindow(handle));
-    EXPECT_EQ(seen(WM_CLOSE), std::vector<std::uint32_t>{0});
+    EXPECT_FALSE(WindowExists(handle));
+    EXPECT_EQ(seen(kWmClose), std::vector<std::uint32_t>{0});
     // Messages for the gone window are refused.
-    EXPECT_FALSE(PostWindowMessage(handle, WM_USER, 0, 0));
+    EXPECT_FALSE(PostWindowMessage(handle, kWmUser, 0, 0));
     // The controls stay with the object.
     EXPECT_NE(window.findControl(u"rec"), nullptr);
 }

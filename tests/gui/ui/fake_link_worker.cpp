@@ -13,8 +13,8 @@ namespace tarvik::test {
 namespace {
 
 // The worker's own housekeeping messages, far from the system's numbers.
-constexpr std::uint32_t kMark = WM_USER + 900;
-constexpr std::uint32_t kStop = WM_USER + 901;
+constexpr std::uint32_t kMark = kWmUser + 900;
+constexpr std::uint32_t kStop = kWmUser + 901;
 
 // An upper bound for the worker to catch up, not a timing assertion.
 constexpr auto kPatience = std::chrono::seconds(20);
@@ -32,7 +32,7 @@ FakeLinkWorker::FakeLinkWorker(std::vector<Post> script, std::string errorLine)
 
 FakeLinkWorker::~FakeLinkWorker() {
     AdapterLink.workerThread.store(previousWorker_);
-    PostThreadMessage(id_, kStop, 0, 0);
+    PostMessageToThread(id_, kStop, 0, 0);
     thread_.join();
 }
 
@@ -58,7 +58,7 @@ void FakeLinkWorker::run() {
         taken.message = message.number;
         taken.wParam = message.wParam;
         taken.window = static_cast<WindowHandle>(message.lParam);
-        taken.windowExisted = IsWindow(taken.window);
+        taken.windowExisted = WindowExists(taken.window);
         const bool job = message.number == WM_LINK_UPGRADE;
         if (job) {
             // FlashImage and UpgradeJob are complete before a job is posted; the post orders
@@ -81,7 +81,7 @@ void FakeLinkWorker::run() {
 void FakeLinkWorker::drain() {
     std::unique_lock lock(mutex_);
     const std::uint64_t mark = ++marksSent_;
-    PostThreadMessage(id_, kMark, mark, 0);
+    PostMessageToThread(id_, kMark, mark, 0);
     const bool caughtUp = changed_.wait_for(lock, kPatience, [&] { return marksSeen_ >= mark; });
     EXPECT_TRUE(caughtUp) << "the fake worker did not take its messages";
 }

@@ -74,7 +74,7 @@ void StoreAdapterBlock(std::uint8_t fill, std::uint8_t major, std::uint8_t minor
 class ArchiveSwap {
 public:
     explicit ArchiveSwap(std::vector<std::uint8_t> archive)
-        : archive_(std::move(archive)), original_(FindResource("ZIPRES", 116)) {
+        : archive_(std::move(archive)), original_(FindEmbeddedResource("ZIPRES", 116)) {
         RegisterResource("ZIPRES", 116, archive_.data(), archive_.size());
     }
     ~ArchiveSwap() {
@@ -115,7 +115,7 @@ protected:
     // Whether the owner has received WM_LINK_ERROR, once everything posted to it so far has
     // arrived.
     bool OwnerGotLinkError() {
-        constexpr std::uint32_t kMark = WM_USER + 950;
+        constexpr std::uint32_t kMark = kWmUser + 950;
         owner_->postMessage(kMark, 0, 0);
         const auto seen = [this](std::uint32_t message) {
             return std::any_of(owner_->messages.begin(), owner_->messages.end(),
@@ -187,7 +187,7 @@ TEST_F(FirmwareUpgradeTest, ConsentHandsThePreparedJobToTheWorkerAndReportsSucce
     // The job names the progress dialog, whose window already existed, and is gone now.
     EXPECT_TRUE(taken[0].windowExisted);
     EXPECT_NE(taken[0].window, owner_->handle());
-    EXPECT_FALSE(IsWindow(taken[0].window));
+    EXPECT_FALSE(WindowExists(taken[0].window));
     // FlashImage and UpgradeJob were prepared before the post.
     EXPECT_EQ(std::memcmp(taken[0].imageStart, kStandInMarker, kStandInMarkerSize), 0);
     EXPECT_EQ(taken[0].writeLength, 0x14000u);
@@ -227,7 +227,7 @@ TEST_F(FirmwareUpgradeTest, AnyOtherEndOfTheDialogIsAFailureToldToTheMainWindow)
         EXPECT_TRUE(OwnerGotLinkError()) << c.what;
         const auto taken = worker.taken();
         ASSERT_EQ(taken.size(), 1u) << c.what;
-        EXPECT_FALSE(IsWindow(taken[0].window)) << c.what;
+        EXPECT_FALSE(WindowExists(taken[0].window)) << c.what;
     }
 }
 

@@ -56,14 +56,14 @@ struct ButtonCase {
 // Button x ranges: Ok 185-265 alone; 140-220 and 230-310 in pairs; 95-175, 185-265 and 275-355 in
 // the row of three; every row lies at y 136-180.
 constexpr ButtonCase kButtons[] = {
-    {MB_OK, "MB_OK", {225, 158}, IDOK},
-    {MB_OKCANCEL, "MB_OKCANCEL", {180, 158}, IDOK},
-    {MB_OKCANCEL, "MB_OKCANCEL", {270, 158}, IDCANCEL},
-    {MB_YESNO, "MB_YESNO", {180, 158}, IDYES},
-    {MB_YESNO, "MB_YESNO", {270, 158}, IDNO},
-    {MB_YESNOCANCEL, "MB_YESNOCANCEL", {135, 158}, IDYES},
-    {MB_YESNOCANCEL, "MB_YESNOCANCEL", {225, 158}, IDNO},
-    {MB_YESNOCANCEL, "MB_YESNOCANCEL", {315, 158}, IDCANCEL},
+    {kMbOk, "MB_OK", {225, 158}, kIdOk},
+    {kMbOkCancel, "MB_OKCANCEL", {180, 158}, kIdOk},
+    {kMbOkCancel, "MB_OKCANCEL", {270, 158}, kIdCancel},
+    {kMbYesNo, "MB_YESNO", {180, 158}, kIdYes},
+    {kMbYesNo, "MB_YESNO", {270, 158}, kIdNo},
+    {kMbYesNoCancel, "MB_YESNOCANCEL", {135, 158}, kIdYes},
+    {kMbYesNoCancel, "MB_YESNOCANCEL", {225, 158}, kIdNo},
+    {kMbYesNoCancel, "MB_YESNOCANCEL", {315, 158}, kIdCancel},
 };
 
 TEST_F(MessageBoxTest, EachTypeShowsOneRowWhoseButtonsAnswerByName) {
@@ -89,15 +89,15 @@ TEST_F(MessageBoxTest, OtherTypesShowNoRowAndOnlyTheCloseButtonAnswers) {
                           ClickAt(box, {225, 158});
                           ClickAt(box, kCloseButton);
                       }),
-                  IDCANCEL)
+                  kIdCancel)
             << type;
         EXPECT_EQ(rows, "") << type;
     }
 }
 
 TEST_F(MessageBoxTest, CloseButtonEscapeAndSystemCloseEndEveryType) {
-    for (int type : {MB_OK, MB_OKCANCEL, MB_YESNOCANCEL, MB_YESNO}) {
-        EXPECT_EQ(ShowAndClick(type, kCloseButton), IDCANCEL) << type;
+    for (int type : {kMbOk, kMbOkCancel, kMbYesNoCancel, kMbYesNo}) {
+        EXPECT_EQ(ShowAndClick(type, kCloseButton), kIdCancel) << type;
         // Enter with no button focused does nothing; Escape answers 1, which is neither Yes nor No.
         EXPECT_EQ(WhileModal(
                       kTitle, [type] { return ShowMessageBox("Title", 0, "Text", type); },
@@ -105,7 +105,7 @@ TEST_F(MessageBoxTest, CloseButtonEscapeAndSystemCloseEndEveryType) {
                           PressKey(box, Qt::Key_Return);
                           PressKey(box, Qt::Key_Escape);
                       }),
-                  IDOK)
+                  kIdOk)
             << type;
         // A close by the system is sent, not posted: no result was taken, so 0.
         EXPECT_EQ(WhileModal(
@@ -143,7 +143,7 @@ TEST_F(MessageBoxTest, TitleAndTextAreSetUnlessMissing) {
                                       0,
                                       c.text ? std::optional<std::string_view>(*c.text)
                                              : std::nullopt,
-                                      MB_OK);
+                                      kMbOk);
             },
             [&](kit::LayoutWindow& box) {
                 title = ControlText(box, QStringLiteral("TitleLabel"));

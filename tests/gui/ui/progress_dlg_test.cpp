@@ -76,15 +76,15 @@ TEST_F(ProgressDlgTest, ProgressAt100EndsWith6AndALinkErrorWith7WhicheverComesFi
         {"10 to 90 and 99 keep it open; the link error that follows ends it",
          {Progress(10), Progress(20), Progress(30), Progress(40), Progress(50), Progress(60),
           Progress(70), Progress(80), Progress(90), Progress(99), kLinkError},
-         IDNO, 99},
-        {"100 ends it", {Progress(10), Progress(100)}, IDYES, 100},
-        {"a link error first decides, whatever follows", {kLinkError, Progress(100)}, IDNO, 100},
-        {"a link error after 100 changes nothing", {Progress(100), kLinkError}, IDYES, 100},
-        {"above 100 ends it too, with a full bar", {Progress(150)}, IDYES, 100},
+         kIdNo, 99},
+        {"100 ends it", {Progress(10), Progress(100)}, kIdYes, 100},
+        {"a link error first decides, whatever follows", {kLinkError, Progress(100)}, kIdNo, 100},
+        {"a link error after 100 changes nothing", {Progress(100), kLinkError}, kIdYes, 100},
+        {"above 100 ends it too, with a full bar", {Progress(150)}, kIdYes, 100},
         {"a negative percentage is a large unsigned number: an empty bar, and the end",
-         {Progress(static_cast<std::uintptr_t>(-1))}, IDYES, 0},
+         {Progress(static_cast<std::uintptr_t>(-1))}, kIdYes, 0},
         {"only the low 32 bits count", {Progress((std::uintptr_t{1} << 32) + 5), kLinkError},
-         IDNO, 5},
+         kIdNo, 5},
     };
     for (const Case& c : cases) {
         CProgressDlg dialog;
@@ -110,7 +110,7 @@ TEST_F(ProgressDlgTest, EscapeEndsWith1) {
                       PressKey(shown, Qt::Key_Return);  // does nothing
                       PressKey(shown, Qt::Key_Escape);
                   }),
-              IDOK);
+              kIdOk);
 }
 
 TEST_F(ProgressDlgTest, ModesOneToFourSetTitleAndWarningOthersLeaveThemEmpty) {

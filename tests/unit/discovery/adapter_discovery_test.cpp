@@ -33,13 +33,13 @@ std::string LowerCase(std::string text) {
     return text;
 }
 
-// Stands in for the main window: hands WM_DEVICECHANGE arrivals and removals to OnDeviceChange
+// Stands in for the main window: hands kWmDeviceChange arrivals and removals to OnDeviceChange
 // and keeps every other message it receives.
 class MainWindowStandIn : public WindowMessageReceiver {
 public:
     void receiveMessage(const Message& message) override {
-        if (message.number == WM_DEVICECHANGE &&
-            (message.wParam == DBT_DEVICEARRIVAL || message.wParam == DBT_DEVICEREMOVECOMPLETE)) {
+        if (message.number == kWmDeviceChange &&
+            (message.wParam == kDbtDeviceArrival || message.wParam == kDbtDeviceRemoveComplete)) {
             OnDeviceChange(message.wParam,
                            reinterpret_cast<const DeviceBroadcastHeader*>(message.lParam));
             return;
@@ -78,11 +78,11 @@ protected:
     }
 
     void plug(const std::string& path) {
-        ASSERT_TRUE(SendDeviceInterfaceChange(owner_, DBT_DEVICEARRIVAL, kHidInterfaceClass, path));
+        ASSERT_TRUE(SendDeviceInterfaceChange(owner_, kDbtDeviceArrival, kHidInterfaceClass, path));
     }
     void unplug(const std::string& path) {
         ASSERT_TRUE(
-            SendDeviceInterfaceChange(owner_, DBT_DEVICEREMOVECOMPLETE, kHidInterfaceClass, path));
+            SendDeviceInterfaceChange(owner_, kDbtDeviceRemoveComplete, kHidInterfaceClass, path));
     }
 
     // Messages posted to the main window so far.
@@ -93,8 +93,8 @@ protected:
 
     // Thread messages the worker has been sent so far: everything queued before a marker.
     std::vector<Message> workerMessages() {
-        constexpr std::uint32_t kMarker = WM_USER + 0x3FF;
-        EXPECT_TRUE(PostThreadMessage(EnsureThreadQueue(), kMarker, 0, 0));
+        constexpr std::uint32_t kMarker = kWmUser + 0x3FF;
+        EXPECT_TRUE(PostMessageToThread(EnsureThreadQueue(), kMarker, 0, 0));
         std::vector<Message> taken;
         for (Message m = GetThreadMessage(); m.number != kMarker; m = GetThreadMessage()) {
             taken.push_back(m);
@@ -136,7 +136,7 @@ TEST_F(DiscoveryTest, RegistersTheMainWindowForHidInterfaces) {
     ASSERT_EQ(notifications_.registrations.size(), 1u);
     const auto& registration = notifications_.registrations[0];
     EXPECT_EQ(registration.window, owner_);
-    EXPECT_EQ(registration.header.deviceType, DBT_DEVTYP_DEVICEINTERFACE);
+    EXPECT_EQ(registration.header.deviceType, kDbtDevTypDeviceInterface);
     EXPECT_EQ(registration.header.size, sizeof(DeviceInterfaceBroadcast));
     EXPECT_EQ(registration.classId, kHidInterfaceClass);
     EXPECT_EQ(registration.name, "");
@@ -274,7 +274,7 @@ protected:
              }},
             {"given up",
              [this] {
-                 installation_.answers = {WAIT_FAILED};
+                 installation_.answers = {kWaitFailed};
                  plug(kAdapter0);
                  timers_.advance(1000);
              }},
@@ -323,20 +323,20 @@ struct IgnoredCase {
     const char* name;
     std::uintptr_t event;
     std::string path;
-    std::uint32_t deviceType = DBT_DEVTYP_DEVICEINTERFACE;
+    std::uint32_t deviceType = kDbtDevTypDeviceInterface;
     std::uint32_t size = sizeof(DeviceInterfaceBroadcast);
     bool noRecord = false;
 };
 
 TEST_F(DiscoveryTest, EventsAboutOtherDevicesOrRecordsChangeNothing) {
     const std::vector<IgnoredCase> cases = {
-        {"another HID device arrives", DBT_DEVICEARRIVAL, kMouse},
-        {"another HID device is removed", DBT_DEVICEREMOVECOMPLETE, kMouse},
-        {"arrival record of another device type", DBT_DEVICEARRIVAL, kAdapter1, 3},
-        {"removal record of another device type", DBT_DEVICEREMOVECOMPLETE, kAdapter0, 3},
-        {"interface record too short", DBT_DEVICEREMOVECOMPLETE, kAdapter0,
-         DBT_DEVTYP_DEVICEINTERFACE, sizeof(DeviceBroadcastHeader)},
-        {"no record", DBT_DEVICEREMOVECOMPLETE, "", DBT_DEVTYP_DEVICEINTERFACE,
+        {"another HID device arrives", kDbtDeviceArrival, kMouse},
+        {"another HID device is removed", kDbtDeviceRemoveComplete, kMouse},
+        {"arrival record of another device type", kDbtDeviceArrival, kAdapter1, 3},
+        {"removal record of another device type", kDbtDeviceRemoveComplete, kAdapter0, 3},
+        {"interface record too short", kDbtDeviceRemoveComplete, kAdapter0,
+         kDbtDevTypDeviceInterface, sizeof(DeviceBroadcastHeader)},
+        {"no record", kDbtDeviceRemoveComplete, "", kDbtDevTypDeviceInterface,
          sizeof(DeviceInterfaceBroadcast), true},
         {"an event other than arrival or removal", 0x8001, kAdapter0},
     };
@@ -373,11 +373,11 @@ struct SettleCase {
 
 TEST_F(DiscoveryTest, SettleTimerWaitsWhileInstallationIsPending) {
     const std::vector<SettleCase> cases = {
-        {"nothing pending", {WAIT_OBJECT_0}, 1, 1},
-        {"pending for two periods", {WAIT_TIMEOUT, WAIT_TIMEOUT, WAIT_OBJECT_0}, 3, 3},
-        {"the query fails", {WAIT_FAILED}, 0, 1},
-        {"pending, then the query fails", {WAIT_TIMEOUT, WAIT_FAILED}, 0, 2},
-        {"any other answer counts as pending", {1, WAIT_OBJECT_0}, 2, 2},
+        {"nothing pending", {kWaitObject0}, 1, 1},
+        {"pending for two periods", {kWaitTimeout, kWaitTimeout, kWaitObject0}, 3, 3},
+        {"the query fails", {kWaitFailed}, 0, 1},
+        {"pending, then the query fails", {kWaitTimeout, kWaitFailed}, 0, 2},
+        {"any other answer counts as pending", {1, kWaitObject0}, 2, 2},
     };
     for (const SettleCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -405,7 +405,7 @@ TEST_F(DiscoveryTest, SettleTimerWaitsWhileInstallationIsPending) {
 
 TEST_F(DiscoveryTest, TicksOfOtherTimersAreNotTheSettleTimers) {
     plug(kAdapter0);
-    SettleTimerProc(owner_, WM_TIMER, ADAPTER_SETTLE_TIMER_ID + 1, 0);
+    SettleTimerProc(owner_, kWmTimer, ADAPTER_SETTLE_TIMER_ID + 1, 0);
     EXPECT_TRUE(installation_.limits.empty());
     EXPECT_TRUE(workerMessages().empty());
     EXPECT_TRUE(settling());

@@ -66,7 +66,7 @@ private:
 class FakeInstallationQueue : public DeviceInstallationQueue {
 public:
     std::deque<std::int32_t> answers;
-    std::int32_t thenAnswer = WAIT_OBJECT_0;
+    std::int32_t thenAnswer = kWaitObject0;
     std::vector<std::uint32_t> limits;
 
     std::int32_t waitNoPendingInstallEvents(std::uint32_t limitMs) override {

@@ -64,9 +64,9 @@ TEST(UdevInstallationQueueTest, NothingIsPendingWithoutAUdevDaemon) {
     UdevInstallationQueue queue;
     const std::int32_t answer = queue.waitNoPendingInstallEvents(1);
     if (UdevDaemonIsRunning()) {
-        EXPECT_TRUE(answer == WAIT_OBJECT_0 || answer == WAIT_TIMEOUT) << answer;
+        EXPECT_TRUE(answer == kWaitObject0 || answer == kWaitTimeout) << answer;
     } else {
-        EXPECT_EQ(answer, WAIT_OBJECT_0);
+        EXPECT_EQ(answer, kWaitObject0);
     }
 }
 
@@ -155,20 +155,20 @@ TEST(DeviceChangeSendTest, TheWindowHasHandledTheChangeWhenTheSendReturns) {
     const WindowHandle window = RegisterWindow(&inbox);
     const std::string path = MakeHidInterfacePath("/dev/hidraw4", 0x0E3A, 0xB370);
 
-    EXPECT_TRUE(SendDeviceInterfaceChange(window, DBT_DEVICEARRIVAL, kHidInterfaceClass, path));
+    EXPECT_TRUE(SendDeviceInterfaceChange(window, kDbtDeviceArrival, kHidInterfaceClass, path));
     EXPECT_TRUE(
-        SendDeviceInterfaceChange(window, DBT_DEVICEREMOVECOMPLETE, kHidInterfaceClass, path));
+        SendDeviceInterfaceChange(window, kDbtDeviceRemoveComplete, kHidInterfaceClass, path));
     ASSERT_EQ(inbox.received.size(), 2u);
     EXPECT_EQ(inbox.received[0].window, window);
-    EXPECT_EQ(inbox.received[0].number, WM_DEVICECHANGE);
-    EXPECT_EQ(inbox.received[0].event, DBT_DEVICEARRIVAL);
+    EXPECT_EQ(inbox.received[0].number, kWmDeviceChange);
+    EXPECT_EQ(inbox.received[0].event, kDbtDeviceArrival);
     EXPECT_EQ(inbox.received[0].name, path);
     EXPECT_EQ(inbox.received[0].classId, kHidInterfaceClass);
-    EXPECT_EQ(inbox.received[1].event, DBT_DEVICEREMOVECOMPLETE);
+    EXPECT_EQ(inbox.received[1].event, kDbtDeviceRemoveComplete);
     EXPECT_EQ(inbox.received[1].name, path);
 
     UnregisterWindow(window);
-    EXPECT_FALSE(SendDeviceInterfaceChange(window, DBT_DEVICEARRIVAL, kHidInterfaceClass, path));
+    EXPECT_FALSE(SendDeviceInterfaceChange(window, kDbtDeviceArrival, kHidInterfaceClass, path));
     EXPECT_EQ(inbox.received.size(), 2u);
 }
 

@@ -33,7 +33,7 @@ void ManualTimerService::advance(std::uint32_t ms) {
         // Copied out: the callback may kill or replace this timer.
         const auto [window, id] = next->first;
         const TimerProc proc = next->second.proc;
-        proc(window, WM_TIMER, id, static_cast<std::uint32_t>(now_));
+        proc(window, kWmTimer, id, static_cast<std::uint32_t>(now_));
     }
     now_ = target;
 }

@@ -144,7 +144,7 @@ class LinkWorkerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const WorkerStart& start = EnsureWorker();
-        ASSERT_TRUE(start.result == 0 || start.result == WAIT_TIMEOUT) << start.result;
+        ASSERT_TRUE(start.result == 0 || start.result == kWaitTimeout) << start.result;
         DispatchUntil([] { return AdapterLink.workerThread.load() != 0; });
         InitLinkBuffers();
         SetLinkErrorText("before");
@@ -172,7 +172,7 @@ class LinkWorkerTest : public ::testing::Test {
     }
 
     void post(std::uint32_t job, const RecorderWindow& window) {
-        ASSERT_TRUE(PostThreadMessage(AdapterLink.workerThread, job, 0,
+        ASSERT_TRUE(PostMessageToThread(AdapterLink.workerThread, job, 0,
                                       static_cast<std::intptr_t>(window.handle)));
     }
 
@@ -466,8 +466,8 @@ TEST_F(LinkWorkerTest, TwoDiagnoseRequestsRunTwiceInOrder) {
 TEST_F(LinkWorkerTest, UnknownThreadMessagesChangeNothing) {
     SetLinkErrorText("marker");
     RecorderWindow window;
-    for (std::uint32_t number : {WM_USER + 200, WM_USER + 202, WM_USER + 205, WM_QUIT, 0u}) {
-        ASSERT_TRUE(PostThreadMessage(AdapterLink.workerThread, number, 1,
+    for (std::uint32_t number : {kWmUser + 200, kWmUser + 202, kWmUser + 205, kWmQuit, 0u}) {
+        ASSERT_TRUE(PostMessageToThread(AdapterLink.workerThread, number, 1,
                                       static_cast<std::intptr_t>(window.handle)));
     }
     Observed seen;
@@ -523,7 +523,7 @@ TEST_F(LinkWorkerTest, ReportForAGoneWindowIsReleased) {
     auto gone = std::make_unique<RecorderWindow>();
     const WindowHandle handle = gone->handle;
     gone.reset();
-    ASSERT_TRUE(PostThreadMessage(AdapterLink.workerThread, WM_LINK_DIAGNOSE, 0,
+    ASSERT_TRUE(PostMessageToThread(AdapterLink.workerThread, WM_LINK_DIAGNOSE, 0,
                                   static_cast<std::intptr_t>(handle)));
     RecorderWindow alive;
     Observed seen;

@@ -360,7 +360,7 @@ TEST_F(ProtocolTest, EraseWaitsLongerForItsAnswerThanTheOtherCommands) {
     const std::uint8_t params[] = {3, 4};
     EXPECT_EQ(EraseFlash(params, 2), 0);
     std::uint8_t data[100];
-    EXPECT_EQ(ReadFlash(data, 0x5E, 0, 100), WAIT_TIMEOUT);
+    EXPECT_EQ(ReadFlash(data, 0x5E, 0, 100), kWaitTimeout);
     EXPECT_EQ(GetLinkErrorText(), "ReadFlash:Read(94,258)");
 }
 

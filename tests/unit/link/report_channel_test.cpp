@@ -89,7 +89,7 @@ TEST_F(ReportChannelTest, TimeOutLeavesNothingPending) {
     ASSERT_EQ(send(1), 0);
     Report response;
     std::memset(response, 0xEE, sizeof response);
-    EXPECT_EQ(ReadReport(response, 50), WAIT_TIMEOUT);
+    EXPECT_EQ(ReadReport(response, 50), kWaitTimeout);
     EXPECT_EQ(response[0], 0xEE);
     EXPECT_EQ(response[1], 0xEE);
 

@@ -90,7 +90,7 @@ TEST_F(ReportPair, ADeviceThatTakesNothingTimesTheWriteOut) {
     while (::send(host, report.data(), report.size(), MSG_DONTWAIT) > 0) ++queued;
     ASSERT_EQ(errno, EAGAIN);
     std::uint32_t moved = 7;
-    EXPECT_EQ(WriteReportTo(host, report.data(), 20, &moved), WAIT_TIMEOUT);
+    EXPECT_EQ(WriteReportTo(host, report.data(), 20, &moved), kWaitTimeout);
     EXPECT_EQ(moved, 0u);
 
     std::uint8_t got[100];
@@ -102,7 +102,7 @@ TEST_F(ReportPair, ADeviceThatTakesNothingTimesTheWriteOut) {
 TEST_F(ReportPair, NothingArrivingIsATimeOut) {
     std::uint8_t report[kReportSize] = {};
     std::uint32_t moved = 7;
-    EXPECT_EQ(ReadReportFrom(host, report, 20, &moved), WAIT_TIMEOUT);
+    EXPECT_EQ(ReadReportFrom(host, report, 20, &moved), kWaitTimeout);
     EXPECT_EQ(moved, 0u);
 }
 

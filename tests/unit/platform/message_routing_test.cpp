@@ -32,7 +32,7 @@ TEST_F(WindowMessagesTest, EachSenderThreadKeepsItsOrder) {
     for (int t = 0; t < 3; ++t) {
         senders.emplace_back([window, t] {
             for (int i = 0; i < kPerThread; ++i) {
-                ASSERT_TRUE(PostWindowMessage(window, WM_USER + t, i, 0));
+                ASSERT_TRUE(PostWindowMessage(window, kWmUser + t, i, 0));
             }
         });
     }
@@ -43,7 +43,7 @@ TEST_F(WindowMessagesTest, EachSenderThreadKeepsItsOrder) {
     ASSERT_EQ(recorder.received.size(), 3u * kPerThread);
     std::uintptr_t next[3] = {0, 0, 0};
     for (const Message& m : recorder.received) {
-        const auto sender = m.number - WM_USER;
+        const auto sender = m.number - kWmUser;
         EXPECT_EQ(m.wParam, next[sender]++);
     }
 }
@@ -51,7 +51,7 @@ TEST_F(WindowMessagesTest, EachSenderThreadKeepsItsOrder) {
 TEST_F(WindowMessagesTest, MessageForAGoneWindowIsDropped) {
     Recorder first;
     const WindowHandle gone = RegisterWindow(&first);
-    ASSERT_TRUE(PostWindowMessage(gone, WM_CLOSE, 1, 0));
+    ASSERT_TRUE(PostWindowMessage(gone, kWmClose, 1, 0));
     UnregisterWindow(gone);
 
     // A new window never inherits the old handle, so the queued message cannot reach it.
@@ -61,7 +61,7 @@ TEST_F(WindowMessagesTest, MessageForAGoneWindowIsDropped) {
     router.dispatchPending();
     EXPECT_TRUE(first.received.empty());
     EXPECT_TRUE(second.received.empty());
-    EXPECT_FALSE(PostWindowMessage(gone, WM_CLOSE, 1, 0));
+    EXPECT_FALSE(PostWindowMessage(gone, kWmClose, 1, 0));
     UnregisterWindow(fresh);
 }
 
@@ -76,7 +76,7 @@ TEST(ThreadMessagesTest, PostReachesTheOwningThreadOnlyWhileItLives) {
     });
     while (!started) std::this_thread::yield();
     for (std::uintptr_t i = 0; i < 3; ++i) {
-        EXPECT_TRUE(PostThreadMessage(workerId, WM_USER + 1, i, 7));
+        EXPECT_TRUE(PostMessageToThread(workerId, kWmUser + 1, i, 7));
     }
     worker.join();
     ASSERT_EQ(got.size(), 3u);
@@ -84,8 +84,8 @@ TEST(ThreadMessagesTest, PostReachesTheOwningThreadOnlyWhileItLives) {
         EXPECT_EQ(got[i].wParam, i);
         EXPECT_EQ(got[i].lParam, 7);
     }
-    EXPECT_FALSE(PostThreadMessage(workerId, WM_USER, 0, 0));
-    EXPECT_FALSE(PostThreadMessage(0, WM_USER, 0, 0));
+    EXPECT_FALSE(PostMessageToThread(workerId, kWmUser, 0, 0));
+    EXPECT_FALSE(PostMessageToThread(0, kWmUser, 0, 0));
 }
 
 }  // namespace

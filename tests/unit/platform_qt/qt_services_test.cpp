@@ -97,7 +97,7 @@ TEST_F(QtServicesTest, TimerFiresOnItsWindowUntilItsCallbackStopsIt) {
     ASSERT_EQ(ticks.size(), 3u);
     for (const Tick& tick : ticks) {
         EXPECT_EQ(tick.window, window);
-        EXPECT_EQ(tick.message, WM_TIMER);
+        EXPECT_EQ(tick.message, kWmTimer);
         EXPECT_EQ(tick.id, 2u);
     }
 

@@ -222,7 +222,7 @@ TEST_F(SimulatedAdapterTest, BadEchoInvertsTheFirstDataByte) {
 TEST_F(SimulatedAdapterTest, NoAnswerRunsIntoTheReadLimit) {
     sim.setFault(1, Fault::NoAnswer);
     ASSERT_EQ(OpenDevice(), 0);
-    EXPECT_EQ(GetSysRunStatus(), WAIT_TIMEOUT);
+    EXPECT_EQ(GetSysRunStatus(), kWaitTimeout);
     EXPECT_EQ(GetLinkErrorText(), "GetSysRunStatus:Read(258)");
     EXPECT_EQ(mode(), 5) << "exchange 2 is answered";
 }
@@ -230,7 +230,7 @@ TEST_F(SimulatedAdapterTest, NoAnswerRunsIntoTheReadLimit) {
 TEST_F(SimulatedAdapterTest, LatencyDelaysTheAnswer) {
     sim.setLatencyAt(1, std::chrono::milliseconds(1100));
     ASSERT_EQ(OpenDevice(), 0);
-    EXPECT_EQ(GetSysRunStatus(), WAIT_TIMEOUT);
+    EXPECT_EQ(GetSysRunStatus(), kWaitTimeout);
     const std::uint8_t params[] = {3, 4};
     EXPECT_EQ(EraseFlash(params, 2), kEraseAnswerWrong)
         << "the late status answer arrives within the erase's 2000 ms and is taken for its answer";
@@ -248,7 +248,7 @@ TEST_F(SimulatedAdapterTest, AReopenedChannelSeesNoEarlierAnswer) {
     CloseDevice();
     ASSERT_EQ(OpenDevice(), 0);
     Report response;
-    EXPECT_EQ(ReadReport(response, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(ReadReport(response, 0), kWaitTimeout);
 }
 
 TEST_F(SimulatedAdapterTest, UnplugFailsOpenDescriptorsAndReplugCountsOn) {

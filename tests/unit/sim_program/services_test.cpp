@@ -28,7 +28,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// One WM_DEVICECHANGE as a window saw it.
+// One kWmDeviceChange as a window saw it.
 struct DeviceChange {
     std::uintptr_t event;
     std::string path;
@@ -36,13 +36,13 @@ struct DeviceChange {
 };
 
 std::ostream& operator<<(std::ostream& out, const DeviceChange& c) {
-    return out << (c.event == DBT_DEVICEARRIVAL ? "arrival " : "removal ") << c.path;
+    return out << (c.event == kDbtDeviceArrival ? "arrival " : "removal ") << c.path;
 }
 
 class RecorderWindow final : public WindowMessageReceiver {
   public:
     void receiveMessage(const Message& message) override {
-        ASSERT_EQ(message.number, WM_DEVICECHANGE);
+        ASSERT_EQ(message.number, kWmDeviceChange);
         const auto* record = AsDeviceInterfaceBroadcast(
             reinterpret_cast<const DeviceBroadcastHeader*>(message.lParam));
         ASSERT_NE(record, nullptr);
@@ -103,8 +103,8 @@ class SimulatedServicesTest : public ::testing::Test {
     }
 
     const std::string& path() { return services_->adapter().interfacePath(); }
-    DeviceChange arrival() { return {DBT_DEVICEARRIVAL, path()}; }
-    DeviceChange removal() { return {DBT_DEVICEREMOVECOMPLETE, path()}; }
+    DeviceChange arrival() { return {kDbtDeviceArrival, path()}; }
+    DeviceChange removal() { return {kDbtDeviceRemoveComplete, path()}; }
 
     PollLoop loop_;
     RecorderWindow recorder_;
@@ -118,7 +118,7 @@ TEST_F(SimulatedServicesTest, PresentFromTheStartWithoutAnArrival) {
     EXPECT_NE(UpperCaseAscii(PresentInterfaces()[0]).find("VID_0E3A&PID_B370"), std::string::npos);
     EXPECT_EQ(&CurrentReportDeviceOpener(), &adapter);
     EXPECT_TRUE(StandInFirmwarePermitted());
-    EXPECT_EQ(PendingInstallations(), WAIT_OBJECT_0);
+    EXPECT_EQ(PendingInstallations(), kWaitObject0);
 
     // The plug-in at start happened before the window registered: it hears only of the unplug.
     registerWindow();
@@ -174,10 +174,10 @@ TEST_F(SimulatedServicesTest, UnplugFaultIsToldOnTheMainThreadAndReplugged) {
 TEST_F(SimulatedServicesTest, InstallationPendsForItsTimeAfterEachPlugIn) {
     // Long enough that the first question surely comes before it ends.
     SimulatedAdapter& adapter = install(R"({"install_pending_ms": 3000})");
-    EXPECT_EQ(PendingInstallations(), WAIT_TIMEOUT);
-    ASSERT_TRUE(loop_.runUntil([] { return PendingInstallations() == WAIT_OBJECT_0; }));
+    EXPECT_EQ(PendingInstallations(), kWaitTimeout);
+    ASSERT_TRUE(loop_.runUntil([] { return PendingInstallations() == kWaitObject0; }));
     ASSERT_EQ(adapter.replug(), 0);
-    EXPECT_EQ(PendingInstallations(), WAIT_TIMEOUT);
+    EXPECT_EQ(PendingInstallations(), kWaitTimeout);
 }
 
 TEST_F(SimulatedServicesTest, AdapterHoldsWhatTheScenarioSaysAndKeepsItsFlashInTheFile) {

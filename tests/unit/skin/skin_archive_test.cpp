@@ -37,7 +37,7 @@ Archive OpenArchive(const void* data, std::size_t size) {
 }
 
 Archive OpenEmbeddedArchive() {
-    const auto resource = FindResource("ZIPRES", 116);
+    const auto resource = FindEmbeddedResource("ZIPRES", 116);
     if (!resource) return nullptr;
     return OpenArchive(resource->data(), resource->size());
 }
