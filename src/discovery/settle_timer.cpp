@@ -39,7 +39,7 @@ void SettleTimerProc(WindowHandle window, std::uint32_t /*message*/, std::uintpt
     if (pending == kWaitObject0) {
         StopSettleTimer(window);
         PostMessageToThread(AdapterLink.workerThread, WM_LINK_DIAGNOSE, 0,
-                          static_cast<std::intptr_t>(window));
+                            static_cast<std::intptr_t>(window));
     } else if (pending == kWaitFailed) {
         // Given up until the adapter arrives again.
         StopSettleTimer(window);

@@ -61,7 +61,7 @@ ThreadId EnsureThreadQueue() {
 Message GetThreadMessage() { return ensureQueue().get(); }
 
 bool PostMessageToThread(ThreadId thread, std::uint32_t number, std::uintptr_t wParam,
-                       std::intptr_t lParam) {
+                         std::intptr_t lParam) {
     std::shared_ptr<MessageQueue> queue;
     {
         auto& r = registry();

@@ -18,7 +18,7 @@ Message GetThreadMessage();
 
 // Queues a message for a thread. Returns false when no thread with that id owns a queue.
 bool PostMessageToThread(ThreadId thread, std::uint32_t number, std::uintptr_t wParam,
-                       std::intptr_t lParam);
+                         std::intptr_t lParam);
 
 // Starts a detached thread running `body`; the thread lives until `body` returns or the process
 // ends. Returns 0, or an errno value when the thread could not be created.

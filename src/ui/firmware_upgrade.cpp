@@ -40,7 +40,7 @@ std::int32_t RunFirmwareUpgrade(WindowHandle mainWindow) {
     // The main window does not run without a worker, so the post is not checked; were it lost,
     // Escape would still end the dialog (as a failure).
     PostMessageToThread(AdapterLink.workerThread.load(), WM_LINK_UPGRADE, 0,
-                      static_cast<std::intptr_t>(dialogWindow));
+                        static_cast<std::intptr_t>(dialogWindow));
     if (dialog.runModal() == kIdYes) {
         ShowMessageBox(kUpgradeTitle, mainWindow, kUpgradeSucceededText, kMbOk);
         return kUpgradeDone;

@@ -173,7 +173,7 @@ class LinkWorkerTest : public ::testing::Test {
 
     void post(std::uint32_t job, const RecorderWindow& window) {
         ASSERT_TRUE(PostMessageToThread(AdapterLink.workerThread, job, 0,
-                                      static_cast<std::intptr_t>(window.handle)));
+                                        static_cast<std::intptr_t>(window.handle)));
     }
 
     // Waits until every job posted so far has ended. The worker runs jobs in order, so once a
@@ -468,7 +468,7 @@ TEST_F(LinkWorkerTest, UnknownThreadMessagesChangeNothing) {
     RecorderWindow window;
     for (std::uint32_t number : {kWmUser + 200, kWmUser + 202, kWmUser + 205, kWmQuit, 0u}) {
         ASSERT_TRUE(PostMessageToThread(AdapterLink.workerThread, number, 1,
-                                      static_cast<std::intptr_t>(window.handle)));
+                                        static_cast<std::intptr_t>(window.handle)));
     }
     Observed seen;
     EXPECT_EQ(run(WM_LINK_DIAGNOSE, window, &seen), (std::vector<Note>{{WM_REPORT_READY, 0}}));
@@ -524,7 +524,7 @@ TEST_F(LinkWorkerTest, ReportForAGoneWindowIsReleased) {
     const WindowHandle handle = gone->handle;
     gone.reset();
     ASSERT_TRUE(PostMessageToThread(AdapterLink.workerThread, WM_LINK_DIAGNOSE, 0,
-                                  static_cast<std::intptr_t>(handle)));
+                                    static_cast<std::intptr_t>(handle)));
     RecorderWindow alive;
     Observed seen;
     EXPECT_EQ(run(WM_LINK_DIAGNOSE, alive, &seen), (std::vector<Note>{{WM_REPORT_READY, 0}}));
