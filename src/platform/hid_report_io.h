@@ -4,42 +4,55 @@
 #include <cstdint>
 #include <string>
 
-// Moving 65-byte HID reports over file descriptors, with time limits.
+// Moving 65-byte HID reports over the system's device handles, with time limits.
 //
-// A report is 65 bytes, byte 0 the report ID. Results are 0, an errno value, or kWaitTimeout (258)
-// when the transfer did not complete within its limit. Every call is complete when it returns:
-// nothing of a transfer is left pending.
+// A report is 65 bytes, byte 0 the report ID. Results are 0, an operating-system error code
+// (platform/os_errors.h), or kWaitTimeout (258) when the transfer did not complete within its
+// limit. Every call is complete when it returns: nothing of a transfer is left pending.
+//
+// Linux: hidraw nodes (or a socket standing in for one) as file descriptors, poll() for the time
+// limits. Windows: HID device interfaces (or a named pipe standing in for one) opened for
+// overlapped I/O, the limits as waits on the transfer's event, a late transfer cancelled.
 namespace tarvik {
 
 inline constexpr std::size_t kReportSize = 65;
 
+// A device opened for one direction: a file descriptor on Linux, a HANDLE on Windows. -1 (the
+// value of INVALID_HANDLE_VALUE as well) is no device.
+using ReportHandle = std::intptr_t;
+inline constexpr ReportHandle kNoReportHandle = -1;
+
 enum class ReportDirection { Write, Read };
 
-// Opens the devices the link talks to. The product opens hidraw nodes named by interface paths
-// (hid_interface_path.h); the simulated program installs one that reaches only its simulated
-// adapter.
+// Opens the devices the link talks to. The product opens the HID interfaces its paths name
+// (hidraw nodes behind hid_interface_path.h's names on Linux, device interface paths on
+// Windows); the simulated program installs one that reaches only its simulated adapter.
 class ReportDeviceOpener {
 public:
     virtual ~ReportDeviceOpener() = default;
-    // Opens the device an interface path names, for one direction. Returns 0 and a descriptor in
-    // `fd`, or an errno value (ENOENT when the path names no device).
+    // Opens the device an interface path names, for one direction. Returns 0 and the device in
+    // `handle`, or the system's error code (kErrorFileNotFound or kErrorPathNotFound when the
+    // path names no device), leaving kNoReportHandle in `handle`.
     virtual std::int32_t open(const std::string& interfacePath, ReportDirection direction,
-                              int* fd) = 0;
+                              ReportHandle* handle) = 0;
 };
 
-// Installs the process's opener; nullptr restores the hidraw one. Install before the link worker
-// starts.
+// Installs the process's opener; nullptr restores the system's own. Install before the link
+// worker starts.
 void InstallReportDeviceOpener(ReportDeviceOpener* opener);
 ReportDeviceOpener& CurrentReportDeviceOpener();
 
 // Writes one report. `moved` receives the number of bytes the device took.
-std::int32_t WriteReportTo(int fd, const std::uint8_t* report, int timeoutMs, std::uint32_t* moved);
+std::int32_t WriteReportTo(ReportHandle handle, const std::uint8_t* report, int timeoutMs,
+                           std::uint32_t* moved);
 
-// Reads one input report into a 65-byte buffer. A device without numbered reports delivers 64
-// bytes without the ID; the 0 is put back in front, so `moved` is 65 for a whole report.
-std::int32_t ReadReportFrom(int fd, std::uint8_t* report, int timeoutMs, std::uint32_t* moved);
+// Reads one input report into a 65-byte buffer; `moved` is 65 for a whole report. Windows hands
+// every report over with its ID in front; hidraw leaves out the ID 0 of a device without
+// numbered reports and delivers 64 bytes, and the 0 is put back in front.
+std::int32_t ReadReportFrom(ReportHandle handle, std::uint8_t* report, int timeoutMs,
+                            std::uint32_t* moved);
 
-// Closes a descriptor. Returns 0 or an errno value.
-std::int32_t CloseReportDevice(int fd);
+// Closes a device. Returns 0 or the system's error code.
+std::int32_t CloseReportDevice(ReportHandle handle);
 
 }  // namespace tarvik

@@ -27,8 +27,8 @@ std::int32_t checkHidrawNode(int fd) {
 }  // namespace
 
 std::int32_t HidrawDeviceOpener::open(const std::string& interfacePath, ReportDirection direction,
-                                      int* fd) {
-    *fd = -1;
+                                      ReportHandle* handle) {
+    *handle = kNoReportHandle;
     const auto node = HidNodeFromInterfacePath(interfacePath);
     if (!node) return ENOENT;
     // Opened without blocking so that a path naming something else (a FIFO, say) cannot hold the
@@ -45,7 +45,7 @@ std::int32_t HidrawDeviceOpener::open(const std::string& interfacePath, ReportDi
         ::close(opened);
         return r;
     }
-    *fd = opened;
+    *handle = opened;
     return 0;
 }
 

@@ -9,7 +9,7 @@ namespace tarvik {
 class HidrawDeviceOpener : public ReportDeviceOpener {
   public:
     std::int32_t open(const std::string& interfacePath, ReportDirection direction,
-                      int* fd) override;
+                      ReportHandle* handle) override;
 };
 
 }  // namespace tarvik

@@ -27,7 +27,7 @@ class FlashModel {
 
     // From now on keeps the whole flash in the file at `path` (created or overwritten) through a
     // shared mapping, so the file holds the current content however the process ends. Returns 0
-    // or an errno value; on failure the flash stays where it was.
+    // or the system's error code; on failure the flash stays where it was.
     std::int32_t keepInFile(const std::string& path);
 
     // Whether [address, address + length) lies inside the flash.

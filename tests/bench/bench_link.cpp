@@ -122,10 +122,12 @@ void bareExchangeLoop(benchmark::State& state, std::chrono::microseconds latency
         PutU32(requests[i].data(), 9, n);
         std::memcpy(requests[i].data() + 13, FlashImage + done, n);
     }
-    int writeFd = -1;
-    int readFd = -1;
-    bench.sim.open(bench.sim.interfacePath(), ReportDirection::Write, &writeFd);
-    bench.sim.open(bench.sim.interfacePath(), ReportDirection::Read, &readFd);
+    ReportHandle writeHandle = kNoReportHandle;
+    ReportHandle readHandle = kNoReportHandle;
+    bench.sim.open(bench.sim.interfacePath(), ReportDirection::Write, &writeHandle);
+    bench.sim.open(bench.sim.interfacePath(), ReportDirection::Read, &readHandle);
+    const int writeFd = static_cast<int>(writeHandle);
+    const int readFd = static_cast<int>(readHandle);
     std::uint8_t response[kReportSize];
     for (auto _ : state) {
         for (const auto& request : requests) {

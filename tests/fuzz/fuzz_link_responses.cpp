@@ -30,9 +30,10 @@ constexpr int kMaxResponses = 40;
 
 class FuzzOpener : public ReportDeviceOpener {
   public:
-    std::int32_t open(const std::string&, ReportDirection, int* fd) override {
-        *fd = ::dup(hostEnd);
-        return *fd < 0 ? errno : 0;
+    std::int32_t open(const std::string&, ReportDirection, ReportHandle* handle) override {
+        const int fd = ::dup(hostEnd);
+        *handle = fd < 0 ? kNoReportHandle : fd;
+        return fd < 0 ? errno : 0;
     }
     int hostEnd = -1;
 };

@@ -186,27 +186,27 @@ TEST_F(HidrawOpenerTest, OpensOnlyHidrawNodes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (ReportDirection direction : {ReportDirection::Write, ReportDirection::Read}) {
-            int fd = 5;
-            EXPECT_EQ(opener.open(c.path, direction, &fd),
+            ReportHandle handle = 5;
+            EXPECT_EQ(opener.open(c.path, direction, &handle),
                       direction == ReportDirection::Write ? c.writeResult : c.result);
-            EXPECT_EQ(fd, -1);
+            EXPECT_EQ(handle, kNoReportHandle);
         }
     }
 }
 
 TEST(ReportDeviceOpenerTest, HidrawIsTheDefaultAndAnInstalledOneReplacesIt) {
     struct Fixed : ReportDeviceOpener {
-        std::int32_t open(const std::string&, ReportDirection, int* fd) override {
-            *fd = -1;
+        std::int32_t open(const std::string&, ReportDirection, ReportHandle* handle) override {
+            *handle = kNoReportHandle;
             return EACCES;
         }
     } fixed;
-    int fd = -1;
-    EXPECT_EQ(CurrentReportDeviceOpener().open("", ReportDirection::Read, &fd), ENOENT);
+    ReportHandle handle = kNoReportHandle;
+    EXPECT_EQ(CurrentReportDeviceOpener().open("", ReportDirection::Read, &handle), ENOENT);
     InstallReportDeviceOpener(&fixed);
-    EXPECT_EQ(CurrentReportDeviceOpener().open("", ReportDirection::Read, &fd), EACCES);
+    EXPECT_EQ(CurrentReportDeviceOpener().open("", ReportDirection::Read, &handle), EACCES);
     InstallReportDeviceOpener(nullptr);
-    EXPECT_EQ(CurrentReportDeviceOpener().open("", ReportDirection::Read, &fd), ENOENT);
+    EXPECT_EQ(CurrentReportDeviceOpener().open("", ReportDirection::Read, &handle), ENOENT);
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 
 #include "link/adapter_link.h"
+#include "platform/os_errors.h"
 #include "report/report_name.h"
 #include "report_test_support.h"
 
@@ -117,8 +117,10 @@ TEST_F(SaveTestReportTest, ShowsTheFailureCodeAndReturnsIt) {
         std::string path;
         int code;
     } cases[] = {
-        {folder.File("missing/report.txt"), ENOENT},
-        {"/dev/full", ENOSPC},
+        {folder.File("missing/report.txt"), kErrorPathNotFound},
+#ifndef _WIN32
+        {"/dev/full", ENOSPC},  // the create succeeds, the write fails
+#endif
     };
     for (const auto& c : cases) {
         boxes.clear();
