@@ -2,6 +2,7 @@
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps build test test-default test-asan test-tsan bench run demo install clean
+.PHONY: windows-deps windows test-windows
 
 all: build
 
@@ -16,6 +17,7 @@ test: build
 	ctest --preset default -j $(JOBS)
 	$(MAKE) test-asan
 	$(MAKE) test-tsan
+	$(MAKE) test-windows
 
 test-asan: deps
 	cmake --preset asan
@@ -26,6 +28,22 @@ test-tsan: deps
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan -j $(JOBS)
+
+# The Windows build: cross-compiled with mingw-w64 into build-windows/, its libraries built from
+# Debian's sources (cached in build-windows/third-party), the stand-in firmware taken from the
+# Linux build, its tests run under Wine in a prefix of its own (build-windows/wine).
+windows-deps: deps
+	./scripts/install-deps windows
+
+windows: windows-deps
+	JOBS=$(JOBS) ./scripts/windows-third-party build-windows/third-party
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS) --target tarvik_standin_firmware_file
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+
+test-windows: windows
+	ctest --preset windows -j $(JOBS)
 
 # Both programs need a display; without one they say so in one line and stop before building.
 no_display = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,no-display)
@@ -47,4 +65,4 @@ bench: build
 	./build/bin/bench_link
 
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan build-windows

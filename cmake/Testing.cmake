@@ -1,7 +1,8 @@
 # tarvik_add_test(<name> SOURCES <files>... LIBS <libs>... [LABELS <labels>...] [ENV <k=v>...])
 #
 # One GoogleTest executable per subsystem, registered with CTest as a single test named <name>.
-# Label "threaded" marks tests that the TSan pass runs; "gui" tests run offscreen.
+# Label "threaded" marks tests that the TSan pass runs; "gui" tests run offscreen. In the Windows
+# build the executable runs under Wine (CMAKE_CROSSCOMPILING_EMULATOR).
 function(tarvik_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -11,6 +12,11 @@ function(tarvik_add_test name)
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${env}")
   if("threaded" IN_LIST ARG_LABELS)
     set_property(GLOBAL APPEND PROPERTY TARVIK_THREADED_TESTS ${name})
+  endif()
+  if(WIN32)
+    # Under Wine, in the prefix tests/windows sets up once for the run.
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix)
+    set_property(GLOBAL APPEND PROPERTY TARVIK_WINDOWS_EXECUTABLES ${name})
   endif()
 endfunction()
 
