@@ -5,7 +5,7 @@ FIRMWARE ?=
 firmware_option = $(if $(FIRMWARE),-DTARVIK_DIAGNOSE_FIRMWARE=$(abspath $(FIRMWARE)))
 
 .PHONY: all deps build test test-default test-asan test-tsan test-vm bench run demo install uninstall \
-        package package-test screenshot clean
+        package package-test screenshot clean windows-deps windows test-windows
 
 all: build
 
@@ -20,6 +20,7 @@ test: build
 	ctest --preset default -j $(JOBS)
 	$(MAKE) test-asan
 	$(MAKE) test-tsan
+	$(MAKE) test-windows
 
 test-asan: deps
 	cmake --preset asan
@@ -36,6 +37,22 @@ test-tsan: deps
 test-vm: build
 	./scripts/install-deps --vm
 	./tests/vm/run.sh build
+
+# The Windows build: cross-compiled with mingw-w64 into build-windows/, its libraries built from
+# Debian's sources (cached in build-windows/third-party), the stand-in firmware taken from the
+# Linux build, its tests run under Wine in a prefix of its own (build-windows/wine).
+windows-deps: deps
+	./scripts/install-deps --windows
+
+windows: windows-deps
+	JOBS=$(JOBS) ./scripts/windows-third-party build-windows/third-party
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS) --target tarvik_standin_firmware_file
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+
+test-windows: windows
+	ctest --preset windows -j $(JOBS)
 
 # Both programs need a display; without one they say so in one line and stop before building.
 no_display = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,no-display)
@@ -93,4 +110,4 @@ bench: build
 	./build/bin/bench_inspect
 
 clean:
-	rm -rf build build-asan build-tsan build-package
+	rm -rf build build-asan build-tsan build-package build-windows

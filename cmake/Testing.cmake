@@ -2,7 +2,8 @@
 #
 # One GoogleTest executable per subsystem, registered with CTest as a single test named <name>.
 # Label "threaded" marks tests that the TSan pass runs; "gui" tests run offscreen, on one
-# 1280 x 1024 screen (tests/offscreen_screen.json) like the end-to-end tests' X server.
+# 1280 x 1024 screen (tests/offscreen_screen.json) like the end-to-end tests' X server. In the
+# Windows build the executable runs under Wine (CMAKE_CROSSCOMPILING_EMULATOR).
 function(tarvik_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -13,6 +14,11 @@ function(tarvik_add_test name)
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${env}")
   if("threaded" IN_LIST ARG_LABELS)
     set_property(GLOBAL APPEND PROPERTY TARVIK_THREADED_TESTS ${name})
+  endif()
+  if(WIN32)
+    # Under Wine, in the prefix tests/windows sets up once for the run.
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix)
+    set_property(GLOBAL APPEND PROPERTY TARVIK_WINDOWS_EXECUTABLES ${name})
   endif()
 endfunction()
 

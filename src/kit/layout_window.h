@@ -84,7 +84,7 @@ public:
     virtual void onFinalMessage() {}
 
     // ---- The standard behaviours.
-    // kWmClose destroys the window; the system's close (WM_SYSCOMMAND, SC_CLOSE) sends kWmClose,
+    // kWmClose destroys the window; the system's close (kWmSysCommand, kScClose) sends kWmClose,
     // unless the window is disabled; kWmTimer of a control timer reaches the control; input
     // messages pass the controls' message filters; Tab and Shift+Tab move the focus over the
     // buttons (focus_order.h); the rest reach the controls as events.

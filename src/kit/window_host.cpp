@@ -268,7 +268,7 @@ void WindowHost::closeEvent(QCloseEvent* event) {
     // The window closes through its message hook; a close by the system is sent, not posted,
     // so it leaves a modal run's result alone.
     event->ignore();
-    if (window_ != nullptr) window_->sendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (window_ != nullptr) window_->sendMessage(kWmSysCommand, kScClose, 0);
 }
 
 void WindowHost::changeEvent(QEvent* event) {

@@ -7,7 +7,7 @@
 // The native side of a layout window: a frameless top-level widget that forwards painting and
 // size changes to its LayoutWindow, translates Qt's input into the classic input messages, lets
 // the caption band and the sizebox edges move and resize the window, and turns the system's close
-// request (Alt+F4, the window manager's close) into a sent WM_SYSCOMMAND / SC_CLOSE.
+// request (Alt+F4, the window manager's close) into a sent kWmSysCommand / kScClose.
 //
 // What it tells the window system (X11 and Wayland alike, through Qt):
 // [X] every window carries the program's icon (resource "ICON" 1, a PNG), when the program has one

@@ -23,7 +23,7 @@ std::int32_t ReadFlash(std::uint8_t* destination, std::uint32_t code, std::uint3
 std::int32_t ReadEnumDataSize(std::uint32_t* size);
 
 // Erases the adapter flash the parameter bytes name. At most 52 parameters fit a request; a larger
-// count is refused with EINVAL before anything is sent.
+// count is refused with kErrorInvalidParameter before anything is sent.
 std::int32_t EraseFlash(const std::uint8_t* params, std::uint32_t count);
 
 // Writes `length` bytes of `source` to adapter flash from `address` on, in chunks of at most 52

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/hid_report_io.h"
 #include "platform/message.h"
 
 // The process-wide record of the adapter connection and the buffers the link's jobs fill or read.
@@ -27,9 +28,9 @@ struct AdapterLinkRecord {
     // The adapter's interface path as discovery stored it (upper-cased); empty when no adapter
     // is known. Guarded by `lock`.
     std::string devicePath;
-    // The report channel's descriptors; -1 when closed. Touched by the worker only.
-    int readHandle = -1;
-    int writeHandle = -1;
+    // The report channel's devices; kNoReportHandle when closed. Touched by the worker only.
+    ReportHandle readHandle = kNoReportHandle;
+    ReportHandle writeHandle = kNoReportHandle;
     // The worker's thread id, 0 until the worker has started: the target of the thread messages.
     // Stored by the worker itself and read by the main thread, hence atomic.
     std::atomic<ThreadId> workerThread{0};

@@ -5,7 +5,7 @@
 #include "platform/message_numbers.h"
 
 // The link's result values. Every channel operation and adapter command returns one of them:
-// 0 for success, a positive operating-system error code (an errno value here) or kWaitTimeout
+// 0 for success, a positive operating-system error code (platform/os_errors.h) or kWaitTimeout
 // (258) when a transfer did not complete in time, or one of the small negative verdicts below.
 namespace tarvik {
 

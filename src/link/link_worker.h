@@ -13,8 +13,8 @@ namespace tarvik {
 
 // Stores `owner` as AdapterLink's owner window and starts the worker. Waits up to 100 ms for the
 // worker to be ready for messages; returns 0 then, kWaitTimeout when it was not ready in time
-// (it keeps starting and runs regardless), or the errno value of a thread that could not be
-// created. Called once, by the main window while it initialises.
+// (it keeps starting and runs regardless), or the system's error code of a thread that could not
+// be created. Called once, by the main window while it initialises.
 std::int32_t StartLinkWorker(WindowHandle owner);
 
 }  // namespace tarvik

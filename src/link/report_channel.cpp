@@ -15,34 +15,36 @@ std::int32_t OpenDevice() {
     const std::string path = CopyAdapterDevicePath();
     ReportDeviceOpener& opener = CurrentReportDeviceOpener();
 
-    AdapterLink.writeHandle = -1;
-    int fd = -1;
+    AdapterLink.writeHandle = kNoReportHandle;
+    ReportHandle handle = kNoReportHandle;
     ReportNumbering numbering = ReportNumbering::Unnumbered;
-    if (const std::int32_t r = opener.open(path, ReportDirection::Write, &fd, &numbering); r != 0) {
+    if (const std::int32_t r = opener.open(path, ReportDirection::Write, &handle, &numbering);
+        r != 0) {
         return r;
     }
-    AdapterLink.writeHandle = fd;
+    AdapterLink.writeHandle = handle;
 
-    AdapterLink.readHandle = -1;
-    if (const std::int32_t r = opener.open(path, ReportDirection::Read, &fd, &numbering); r != 0) {
+    AdapterLink.readHandle = kNoReportHandle;
+    if (const std::int32_t r = opener.open(path, ReportDirection::Read, &handle, &numbering);
+        r != 0) {
         CloseReportDevice(AdapterLink.writeHandle);
-        AdapterLink.writeHandle = -1;
+        AdapterLink.writeHandle = kNoReportHandle;
         return r;
     }
-    AdapterLink.readHandle = fd;
+    AdapterLink.readHandle = handle;
     readNumbering = numbering;
     return 0;
 }
 
 std::int32_t CloseDevice() {
     std::int32_t result = 0;
-    if (AdapterLink.readHandle >= 0) {
+    if (AdapterLink.readHandle != kNoReportHandle) {
         if (const std::int32_t r = CloseReportDevice(AdapterLink.readHandle); r != 0) result = r;
-        AdapterLink.readHandle = -1;
+        AdapterLink.readHandle = kNoReportHandle;
     }
-    if (AdapterLink.writeHandle >= 0) {
+    if (AdapterLink.writeHandle != kNoReportHandle) {
         if (const std::int32_t r = CloseReportDevice(AdapterLink.writeHandle); r != 0) result = r;
-        AdapterLink.writeHandle = -1;
+        AdapterLink.writeHandle = kNoReportHandle;
     }
     return result;
 }

@@ -4,11 +4,11 @@
 
 #include "link/report_frame.h"
 
-// The report channel: the adapter opened as two descriptors, one report moved per call with a
-// time limit. It works on AdapterLink's descriptors and is called by the link worker only.
+// The report channel: the adapter opened as two handles, one report moved per call with a time
+// limit. It works on AdapterLink's handles and is called by the link worker only.
 //
-// Results: 0, an errno value, kWaitTimeout (258), kShortTransfer (-3), kNonzeroReportId (-4).
-// After any of these operations both descriptors are open or both are closed.
+// Results: 0, an operating-system error code, kWaitTimeout (258), kShortTransfer (-3),
+// kNonzeroReportId (-4). After any of these operations both handles are open or both are closed.
 namespace tarvik {
 
 // Opens the device path AdapterLink holds (copied under its lock), for writing and for reading.

@@ -1,10 +1,10 @@
 // The commands that take one exchange: GetSysRunStatus, ReadEnumDataSize and EraseFlash.
-#include <cerrno>
 #include <cstring>
 
 #include "link/adapter_commands.h"
 #include "link/adapter_link.h"
 #include "link/command_exchange.h"
+#include "platform/os_errors.h"
 
 namespace tarvik {
 namespace {
@@ -58,7 +58,9 @@ std::int32_t ReadEnumDataSize(std::uint32_t* size) {
 std::int32_t EraseFlash(const std::uint8_t* params, std::uint32_t count) {
     const CommandSpec& command = protocol::kEraseFlash;
     // More parameters than a request holds would run past the report; nothing is sent then.
-    if (count > protocol::kMaxChunk) return FailCommand(command, command.writeFailure, command.code, EINVAL);
+    if (count > protocol::kMaxChunk) {
+        return FailCommand(command, command.writeFailure, command.code, kErrorInvalidParameter);
+    }
     Report request;
     Report response;
     startRequest(command, count, request, response);

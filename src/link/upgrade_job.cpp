@@ -1,4 +1,3 @@
-#include <cerrno>
 #include <cstdio>
 
 #include "link/adapter_commands.h"
@@ -9,6 +8,7 @@
 #include "link/link_protocol.h"
 #include "link/report_channel.h"
 #include "link/support_log.h"
+#include "platform/os_errors.h"
 #include "platform/window_messages.h"
 
 namespace tarvik {
@@ -17,15 +17,15 @@ namespace {
 // Checks the job before the adapter is touched, so that its firmware is never erased for a write
 // that cannot follow. The erase parameters must fit one request; the write must take at least one
 // byte (otherwise no progress, and so no end, would ever reach the window) and no more than
-// FlashImage holds. Returns 0, or EINVAL with the failing command's Write line set.
+// FlashImage holds. Returns 0, or kErrorInvalidParameter with the failing command's Write line set.
 std::int32_t checkJob() {
     if (UpgradeJob.eraseParamCount > protocol::kMaxChunk) {
         const protocol::CommandSpec& command = protocol::kEraseFlash;
-        return FailCommand(command, command.writeFailure, command.code, EINVAL);
+        return FailCommand(command, command.writeFailure, command.code, kErrorInvalidParameter);
     }
     if (UpgradeJob.writeLength == 0 || UpgradeJob.writeLength > kFlashImageSize) {
         const protocol::CommandSpec& command = protocol::kWriteFlash;
-        return FailCommand(command, command.writeFailure, command.code, EINVAL);
+        return FailCommand(command, command.writeFailure, command.code, kErrorInvalidParameter);
     }
     return 0;
 }

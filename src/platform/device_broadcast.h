@@ -21,10 +21,12 @@ struct DeviceClassId {
     friend bool operator==(const DeviceClassId&, const DeviceClassId&) = default;
 };
 
-// The class of HID device interfaces (hidraw nodes on Linux). The value only has to differ from
-// every other class this process names.
-inline constexpr DeviceClassId kHidInterfaceClass = {
-    {'t', 'a', 'r', 'v', 'i', 'k', '.', 'h', 'i', 'd', '-', 'i', 'f', 'a', 'c', 'e'}};
+// The class of HID device interfaces (hidraw nodes on Linux): the bytes of the HID interface
+// class GUID {4D1E55B2-F16F-11CF-88CB-001111000030} as Windows lays a GUID out in memory, so that
+// a notification filter of this class is the one Windows registers.
+inline constexpr DeviceClassId kHidInterfaceClass = {{0xB2, 0x55, 0x1E, 0x4D, 0x6F, 0xF1, 0xCF,
+                                                      0x11, 0x88, 0xCB, 0x00, 0x11, 0x11, 0x00,
+                                                      0x00, 0x30}};
 
 // The start of every record: the record's size in bytes and its device type.
 struct DeviceBroadcastHeader {

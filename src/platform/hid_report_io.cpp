@@ -103,16 +103,18 @@ ReportDeviceOpener& CurrentReportDeviceOpener() {
     return opener != nullptr ? *opener : hidraw;
 }
 
-std::int32_t WriteReportTo(int fd, const std::uint8_t* report, int timeoutMs,
+std::int32_t WriteReportTo(ReportHandle handle, const std::uint8_t* report, int timeoutMs,
                            std::uint32_t* moved) {
+    const int fd = static_cast<int>(handle);
     *moved = 0;
     const Clock::time_point deadline = deadlineAfter(timeoutMs);
     const std::int32_t r = sendToSocket(fd, report, deadline, moved);
     return r == ENOTSOCK ? writeToNode(fd, report, deadline, moved) : r;
 }
 
-std::int32_t ReadReportFrom(int fd, ReportNumbering numbering, std::uint8_t* report, int timeoutMs,
-                            std::uint32_t* moved) {
+std::int32_t ReadReportFrom(ReportHandle handle, ReportNumbering numbering, std::uint8_t* report,
+                            int timeoutMs, std::uint32_t* moved) {
+    const int fd = static_cast<int>(handle);
     *moved = 0;
     short revents = 0;
     if (const std::int32_t r = waitReady(fd, POLLIN, deadlineAfter(timeoutMs), &revents); r != 0) {
@@ -144,9 +146,9 @@ std::int32_t ReadReportFrom(int fd, ReportNumbering numbering, std::uint8_t* rep
     return 0;
 }
 
-std::int32_t CloseReportDevice(int fd) {
+std::int32_t CloseReportDevice(ReportHandle handle) {
     // Linux releases the descriptor even when close() reports EINTR, so it is never retried.
-    return ::close(fd) == 0 ? 0 : errno;
+    return ::close(static_cast<int>(handle)) == 0 ? 0 : errno;
 }
 
 }  // namespace tarvik

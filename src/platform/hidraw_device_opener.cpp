@@ -52,8 +52,8 @@ std::int32_t checkHidrawNode(int fd, const HidInterfaceIdentity& identity,
 }  // namespace
 
 std::int32_t HidrawDeviceOpener::open(const std::string& interfacePath, ReportDirection direction,
-                                      int* fd, ReportNumbering* numbering) {
-    *fd = -1;
+                                      ReportHandle* handle, ReportNumbering* numbering) {
+    *handle = kNoReportHandle;
     const auto node = HidNodeFromInterfacePath(interfacePath);
     const auto identity = HidIdentityFromInterfacePath(interfacePath);
     if (!node || !identity) return ENOENT;
@@ -71,7 +71,7 @@ std::int32_t HidrawDeviceOpener::open(const std::string& interfacePath, ReportDi
         ::close(opened);
         return r;
     }
-    *fd = opened;
+    *handle = opened;
     return 0;
 }
 

@@ -14,8 +14,8 @@ namespace tarvik {
 // ENODEV before it is used. The descriptor also tells whether the reports are numbered.
 class HidrawDeviceOpener : public ReportDeviceOpener {
   public:
-    std::int32_t open(const std::string& interfacePath, ReportDirection direction, int* fd,
-                      ReportNumbering* numbering) override;
+    std::int32_t open(const std::string& interfacePath, ReportDirection direction,
+                      ReportHandle* handle, ReportNumbering* numbering) override;
 };
 
 // Whether a hidraw node that says it belongs to USB device vendor:product and describes its

@@ -4,6 +4,10 @@
 
 // The classic message, notification and result numbers the system's logic speaks. They are the
 // system's own vocabulary; the kit translates Qt's events into them once, at its edge.
+//
+// Each is named after its classic counterpart in the project's constant style (WM_CLOSE is
+// kWmClose), never with the classic name itself: the Windows headers define those names as
+// macros, which would rewrite these declarations in every file that includes both.
 namespace tarvik {
 
 inline constexpr std::uint32_t kWmUser = 0x0400;
@@ -13,7 +17,7 @@ inline constexpr std::uint32_t kWmQuit = 0x0012;
 inline constexpr std::uint32_t kWmKeyDown = 0x0100;
 inline constexpr std::uint32_t kWmKeyUp = 0x0101;
 inline constexpr std::uint32_t kWmChar = 0x0102;
-inline constexpr std::uint32_t WM_SYSCOMMAND = 0x0112;
+inline constexpr std::uint32_t kWmSysCommand = 0x0112;
 inline constexpr std::uint32_t kWmTimer = 0x0113;
 inline constexpr std::uint32_t kWmDeviceChange = 0x0219;
 
@@ -29,11 +33,11 @@ inline constexpr std::uint32_t kWmMouseLast = 0x020E;
 
 inline constexpr std::uintptr_t kMkControl = 0x0008;
 
-// WM_SYSCOMMAND: the system's Close (Alt+F4, the window manager's close button, a task list's
+// kWmSysCommand: the system's Close (Alt+F4, the window manager's close button, a task list's
 // "Close window"). The low four bits of wParam are the system's own.
-inline constexpr std::uintptr_t SC_CLOSE = 0xF060;
+inline constexpr std::uintptr_t kScClose = 0xF060;
 constexpr bool IsSystemClose(std::uint32_t message, std::uintptr_t wParam) {
-    return message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE;
+    return message == kWmSysCommand && (wParam & 0xFFF0) == kScClose;
 }
 
 inline constexpr std::uintptr_t kVkReturn = 0x0D;

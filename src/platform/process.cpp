@@ -1,14 +1,14 @@
 #include "platform/process.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+#include <cstdlib>
 
 namespace tarvik {
 
 void ExitProcessNow(int code) {
     std::fflush(nullptr);
-    _exit(code);
+    // _Exit runs no exit handler and no static destructor, on Linux and on Windows alike.
+    std::_Exit(code);
 }
 
 }  // namespace tarvik

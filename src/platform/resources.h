@@ -8,7 +8,7 @@
 
 // Data linked into the executable, found by resource type and numeric id. The build embeds each
 // resource with tarvik_embed_resource() (cmake/Resources.cmake), whose generated code registers it
-// before main() runs.
+// before main() runs: on Windows from the executable's own resources (win/module_resources.h).
 namespace tarvik {
 
 void RegisterResource(std::string_view type, int id, const std::uint8_t* data, std::size_t size);

@@ -27,10 +27,11 @@ inline constexpr int kNotARegularFile = EINVAL;
 // - A path that names a directory gives EISDIR, one that names anything else but an ordinary file
 //   kNotARegularFile, without opening it: a FIFO would block the caller for good.
 //
-// Returns 0 when the whole report is on disk as far as write() and close() tell, otherwise the
-// errno of the step that failed. A write that makes no progress without reporting an error
-// returns EIO, so a short report is never taken for a saved one. Every file opened is closed
-// before the outcome is looked at.
+// Returns 0 when the whole report is on disk as far as the writes and the close tell, otherwise
+// the system's error code of the step that failed (errno on Linux, a Win32 code on Windows). A
+// write that makes no progress without reporting an error returns EIO (ERROR_WRITE_FAULT on
+// Windows), so a short report is never taken for a saved one. Every file opened is closed before
+// the outcome is looked at.
 int WriteReportFile(const std::string& path, std::span<const std::uint8_t> data);
 
 }  // namespace tarvik

@@ -31,9 +31,9 @@ class FlashModel {
     // From now on keeps the whole flash in the file at `path` (created or overwritten) through a
     // shared mapping, so the file holds the current content however the process ends. The file
     // is locked for as long as this model keeps it: a file another model keeps (in this process
-    // or another) is refused with EWOULDBLOCK before it is touched. Its room is reserved at once,
-    // so a file system without room refuses it (ENOSPC) instead of failing a later write into
-    // the mapping. Returns 0 or an errno value; on failure the flash stays where it was.
+    // or another) is refused before it is touched. Its room is reserved at once, so a file system
+    // without room refuses it instead of failing a later write into the mapping. Returns 0 or the
+    // system's error code; on failure the flash stays where it was.
     std::int32_t keepInFile(const std::string& path);
 
     // Whether [address, address + length) lies inside the flash.
@@ -60,7 +60,7 @@ class FlashModel {
     std::vector<std::uint8_t> memory_;
     std::uint8_t* bytes_ = nullptr;  // memory_ or the file mapping
     void* mapping_ = nullptr;
-    int file_ = -1;  // the mapped file, open for its lock
+    std::intptr_t file_ = -1;  // the mapped file (a descriptor or a HANDLE), open for its lock
 };
 
 }  // namespace tarvik::sim

@@ -1,18 +1,9 @@
 #include "sim/simulated_adapter.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
-#include <cstring>
-#include <ctime>
 
 #include "platform/hid_interface_path.h"
+#include "platform/os_errors.h"
 
 namespace tarvik::sim {
 namespace {
@@ -28,8 +19,7 @@ std::string nextInterfacePath() {
 
 }  // namespace
 
-SimulatedAdapter::SimulatedAdapter()
-    : interfacePath_(nextInterfacePath()), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+SimulatedAdapter::SimulatedAdapter() : interfacePath_(nextInterfacePath()) {
     WriteConfigBlock(model_.flash(), 1, 1, 0);
     thread_ = std::thread([this] { serve(); });
 }
@@ -39,11 +29,9 @@ SimulatedAdapter::~SimulatedAdapter() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
         unplugLocked();
-        wake();
+        wake_.raise();
     }
     thread_.join();
-    for (int fd : retired_) ::close(fd);
-    if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
 void SimulatedAdapter::setWorkingMode(std::uint8_t mode) {
@@ -124,16 +112,11 @@ void SimulatedAdapter::setPlugListener(PlugListener listener) {
 std::int32_t SimulatedAdapter::plug() {
     std::lock_guard lock(mutex_);
     if (plugged_) return 0;
-    int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return errno;
-    hostEnd_ = ends[0];
-    deviceEnd_ = ends[1];
-    const int on = 1;
-    ::setsockopt(deviceEnd_, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+    if (const std::int32_t r = ReportPipe::Make(&pipe_); r != 0) return r;
     plugged_ = true;
     plugTime_ = Clock::now();
     model_.pluggedIn();
-    wake();
+    wake_.raise();
     if (plugListener_) plugListener_(true);
     return 0;
 }
@@ -164,83 +147,62 @@ std::uint64_t SimulatedAdapter::exchangeCount() const {
 }
 
 std::int32_t SimulatedAdapter::open(const std::string& interfacePath, ReportDirection direction,
-                                    int* fd, ReportNumbering* numbering) {
-    *fd = -1;
+                                    ReportHandle* handle, ReportNumbering* numbering) {
+    *handle = kNoReportHandle;
     *numbering = ReportNumbering::Unnumbered;
-    if (UpperCaseAscii(interfacePath) != UpperCaseAscii(interfacePath_)) return ENOENT;
+    if (UpperCaseAscii(interfacePath) != UpperCaseAscii(interfacePath_)) return kErrorFileNotFound;
     std::lock_guard lock(mutex_);
-    if (!plugged_) return ENOENT;
-    if (direction == ReportDirection::Read) {
-        // A new hidraw reader receives only reports that arrive after it opened: answers left
-        // from an earlier reader are dropped.
-        std::uint8_t stale[kReportSize];
-        while (::recv(hostEnd_, stale, sizeof stale, MSG_DONTWAIT) >= 0) {
-        }
-    }
-    const int copy = ::fcntl(hostEnd_, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) return errno;
-    *fd = copy;
-    return 0;
+    if (!plugged_) return kErrorFileNotFound;
+    return pipe_->openHostEnd(direction, handle);
 }
 
 void SimulatedAdapter::unplugLocked() {
     if (!plugged_) return;
     plugged_ = false;
-    // Shutting the device end makes every host descriptor see the device gone at once; the
-    // adapter's thread may be polling it, so only that thread closes it.
-    ::shutdown(deviceEnd_, SHUT_RDWR);
-    retired_.push_back(deviceEnd_);
-    deviceEnd_ = -1;
-    ::close(hostEnd_);
-    hostEnd_ = -1;
-    wake();
+    // Every host handle sees the device gone at once; the adapter's thread lets go of the pipe
+    // when its wait on it ends.
+    pipe_->shut();
+    pipe_.reset();
+    wake_.raise();
     if (plugListener_) plugListener_(false);
 }
 
-void SimulatedAdapter::wake() {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
-}
-
-void SimulatedAdapter::drainWake() {
-    std::uint64_t count;
-    [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);
-}
-
 void SimulatedAdapter::serve() {
-    // Latencies are timed to the microsecond; the default timer slack would add 50 us to each.
-    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     for (;;) {
-        int device;
+        std::shared_ptr<ReportPipe> pipe;
         {
             std::lock_guard lock(mutex_);
-            for (int fd : retired_) ::close(fd);
-            retired_.clear();
             if (stopping_) return;
-            device = deviceEnd_;
+            pipe = pipe_;
         }
-        pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {device, POLLIN, 0}};
-        if (::poll(fds, device >= 0 ? 2 : 1, -1) < 0) continue;
-        if (fds[0].revents & POLLIN) drainWake();
-        if (device < 0) continue;
-        if (fds[1].revents & POLLIN) {
-            handleRequest(device);
-        } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            std::lock_guard lock(mutex_);
-            if (deviceEnd_ == device) unplugLocked();
+        if (!pipe) {
+            wake_.wait();
+            continue;
+        }
+        switch (pipe->waitForRequest(wake_)) {
+            case ReportPipe::Event::kRequest:
+                handleRequest(pipe);
+                break;
+            case ReportPipe::Event::kGone: {
+                std::lock_guard lock(mutex_);
+                if (pipe_ == pipe) unplugLocked();
+                break;
+            }
+            case ReportPipe::Event::kWoken:
+                break;
         }
     }
 }
 
-void SimulatedAdapter::handleRequest(int device) {
+void SimulatedAdapter::handleRequest(const std::shared_ptr<ReportPipe>& pipe) {
     std::uint8_t request[kReportSize + 1];
     Clock::time_point arrival;
-    const ssize_t size = receiveRequest(device, request, sizeof request, &arrival);
+    const std::int64_t size = pipe->receive(request, sizeof request, &arrival);
     std::optional<Fault> fault;
     std::chrono::microseconds latency;
     {
         std::lock_guard lock(mutex_);
-        if (size <= 0 || deviceEnd_ != device) return;
+        if (size <= 0 || pipe_ != pipe) return;
         const std::uint64_t k = ++exchanges_;
         if (auto f = faults_.find(k); f != faults_.end()) fault = f->second;
         const auto l = latencyAt_.find(k);
@@ -251,70 +213,26 @@ void SimulatedAdapter::handleRequest(int device) {
         }
     }
     if (fault == Fault::NoAnswer) return;
-    if (!waitUntil(arrival + latency, device)) return;
+    if (!waitUntil(arrival + latency, pipe)) return;
 
     WireAnswer wire;
     {
         std::lock_guard lock(mutex_);
-        if (deviceEnd_ != device) return;
+        if (pipe_ != pipe) return;
         std::uint8_t answer[kReportSize];
         if (!model_.answer(request, static_cast<std::size_t>(size), answer, !fault)) return;
         wire = ShapeAnswer(answer, fault);
     }
-    ::send(device, wire.bytes, wire.size, MSG_NOSIGNAL);
+    pipe->send(wire.bytes, wire.size);
 }
 
-ssize_t SimulatedAdapter::receiveRequest(int device, std::uint8_t* request, std::size_t capacity,
-                                         Clock::time_point* arrival) {
-    // The kernel stamps the request when the host sends it, so the latency counts from there and
-    // not from when this thread woke up. The stamp is wall-clock time; its age is carried over to
-    // the steady clock.
-    iovec io{request, capacity};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
-    msghdr message{};
-    message.msg_iov = &io;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    const ssize_t size = ::recvmsg(device, &message, 0);
-    const Clock::time_point now = Clock::now();
-    *arrival = now;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
-        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
-        timespec sent;
-        std::memcpy(&sent, CMSG_DATA(c), sizeof sent);
-        timespec wall;
-        ::clock_gettime(CLOCK_REALTIME, &wall);
-        const auto age = std::chrono::seconds(wall.tv_sec - sent.tv_sec) +
-                         std::chrono::nanoseconds(wall.tv_nsec - sent.tv_nsec);
-        if (age > Clock::duration::zero() && age < std::chrono::seconds(1)) *arrival = now - age;
+bool SimulatedAdapter::waitUntil(Clock::time_point deadline,
+                                 const std::shared_ptr<ReportPipe>& pipe) {
+    while (!SleepUntil(deadline, wake_)) {
+        std::lock_guard lock(mutex_);
+        if (stopping_ || pipe_ != pipe) return false;
     }
-    return size;
-}
-
-bool SimulatedAdapter::waitUntil(Clock::time_point deadline, int device) {
-    // Timer wake-ups come late by tens of microseconds, so the sleep ends a little early and the
-    // rest is spun: a latency of 1 ms is then 1 ms and not 1.05.
-    constexpr auto kSpin = std::chrono::microseconds(100);
-    for (;;) {
-        const auto left = deadline - Clock::now();
-        if (left <= Clock::duration::zero()) return true;
-        if (left <= kSpin) {
-            while (Clock::now() < deadline) {
-            }
-            return true;
-        }
-        const auto sleep = left - kSpin;
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(sleep).count();
-        const timespec timeout{static_cast<time_t>(ns / 1'000'000'000),
-                               static_cast<long>(ns % 1'000'000'000)};
-        pollfd wakeup{wakeFd_, POLLIN, 0};
-        if (::ppoll(&wakeup, 1, &timeout, nullptr) > 0) {
-            drainWake();
-            std::lock_guard lock(mutex_);
-            if (stopping_ || deviceEnd_ != device) return false;
-        }
-    }
+    return true;
 }
 
 }  // namespace tarvik::sim

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,13 +13,15 @@
 
 #include "platform/hid_report_io.h"
 #include "sim/adapter_model.h"
+#include "sim/report_pipe.h"
 #include "sim/sim_faults.h"
 
-// The simulated adapter: an AdapterModel served by its own thread over a SOCK_SEQPACKET socket
-// pair, which keeps report boundaries as a hidraw node does. The link reaches it through the
-// ReportDeviceOpener it provides, which opens only this adapter's own interface path: each open
-// duplicates the host end of the pair. Unplugging shuts the device end, so host I/O on descriptors
-// opened before fails as on a vanished hidraw node; plugging in again makes a new pair.
+// The simulated adapter: an AdapterModel served by its own thread over a ReportPipe (a socket
+// pair on Linux, a named pipe on Windows), which keeps report boundaries as a HID device does. The
+// link reaches it through the ReportDeviceOpener it provides, which opens only this adapter's own
+// interface path: each open is a new handle on the pipe's host end. Unplugging shuts the pipe, so
+// host I/O on handles opened before fails as on a vanished device; plugging in again makes a new
+// pipe.
 //
 // Exchanges are counted from the first plug-in, starting at 1: a fault or a latency set for
 // exchange k applies to the k-th request the adapter receives. Every setter may be called from any
@@ -49,7 +50,8 @@ class SimulatedAdapter : public ReportDeviceOpener {
     std::vector<std::uint8_t> readFlash(std::uint32_t address, std::uint32_t length) const;
     // Runs `edit` on the model under the adapter's lock, between exchanges.
     void editModel(const std::function<void(AdapterModel&)>& edit);
-    // Keeps the whole flash in a file from now on (FlashModel::keepInFile). Returns 0 or errno.
+    // Keeps the whole flash in a file from now on (FlashModel::keepInFile). Returns 0 or the
+    // system's error code.
     std::int32_t keepFlashInFile(const std::string& path);
 
     // Faults and timing.
@@ -66,7 +68,7 @@ class SimulatedAdapter : public ReportDeviceOpener {
     using PlugListener = std::function<void(bool plugged)>;
     void setPlugListener(PlugListener listener);
 
-    // Plugging. plug() returns 0 or the errno value of a socket pair that could not be made.
+    // Plugging. plug() returns 0 or the system's error code of a pipe that could not be made.
     std::int32_t plug();
     void unplug();
     std::int32_t replug();
@@ -76,27 +78,20 @@ class SimulatedAdapter : public ReportDeviceOpener {
     // Requests received so far.
     std::uint64_t exchangeCount() const;
 
-    // ReportDeviceOpener: ENOENT for any other path, and while unplugged. The adapter's reports
-    // are not numbered.
-    std::int32_t open(const std::string& interfacePath, ReportDirection direction, int* fd,
-                      ReportNumbering* numbering) override;
+    // ReportDeviceOpener: kErrorFileNotFound for any other path, and while unplugged. The
+    // adapter's reports are not numbered.
+    std::int32_t open(const std::string& interfacePath, ReportDirection direction,
+                      ReportHandle* handle, ReportNumbering* numbering) override;
 
   private:
-    using Clock = std::chrono::steady_clock;
-
     void serve();
-    void handleRequest(int device);
-    // Receives one request and tells when the host sent it.
-    static ssize_t receiveRequest(int device, std::uint8_t* request, std::size_t capacity,
-                                  Clock::time_point* arrival);
+    void handleRequest(const std::shared_ptr<ReportPipe>& pipe);
     // Waits until `deadline`; false when the device was unplugged or the adapter stops meanwhile.
-    bool waitUntil(Clock::time_point deadline, int device);
+    bool waitUntil(Clock::time_point deadline, const std::shared_ptr<ReportPipe>& pipe);
     void unplugLocked();
-    void wake();
-    void drainWake();
 
     const std::string interfacePath_;
-    const int wakeFd_;
+    WakeSignal wake_;
 
     mutable std::mutex mutex_;
     AdapterModel model_;
@@ -108,10 +103,9 @@ class SimulatedAdapter : public ReportDeviceOpener {
     bool plugged_ = false;
     PlugListener plugListener_;
     Clock::time_point plugTime_{};
-    int hostEnd_ = -1;
-    int deviceEnd_ = -1;
-    // Device ends shut by an unplug, closed by the adapter's thread once it no longer polls them.
-    std::vector<int> retired_;
+    // The pipe while plugged in. The adapter's thread holds its own reference while it waits on
+    // the pipe, so a pipe shut by an unplug goes only once that wait is over.
+    std::shared_ptr<ReportPipe> pipe_;
     bool stopping_ = false;
 
     std::thread thread_;

@@ -122,11 +122,13 @@ void bareExchangeLoop(benchmark::State& state, std::chrono::microseconds latency
         PutU32(requests[i].data(), 9, n);
         std::memcpy(requests[i].data() + 13, FlashImage + done, n);
     }
-    int writeFd = -1;
-    int readFd = -1;
+    ReportHandle writeHandle = kNoReportHandle;
+    ReportHandle readHandle = kNoReportHandle;
     ReportNumbering numbering;
-    bench.sim.open(bench.sim.interfacePath(), ReportDirection::Write, &writeFd, &numbering);
-    bench.sim.open(bench.sim.interfacePath(), ReportDirection::Read, &readFd, &numbering);
+    bench.sim.open(bench.sim.interfacePath(), ReportDirection::Write, &writeHandle, &numbering);
+    bench.sim.open(bench.sim.interfacePath(), ReportDirection::Read, &readHandle, &numbering);
+    const int writeFd = static_cast<int>(writeHandle);
+    const int readFd = static_cast<int>(readHandle);
     std::uint8_t response[kReportSize];
     for (auto _ : state) {
         for (const auto& request : requests) {

@@ -30,11 +30,12 @@ constexpr int kMaxResponses = 40;
 
 class FuzzOpener : public ReportDeviceOpener {
   public:
-    std::int32_t open(const std::string&, ReportDirection, int* fd,
+    std::int32_t open(const std::string&, ReportDirection, ReportHandle* handle,
                       ReportNumbering* numbering) override {
         *numbering = numbered ? ReportNumbering::Numbered : ReportNumbering::Unnumbered;
-        *fd = ::dup(hostEnd);
-        return *fd < 0 ? errno : 0;
+        const int fd = ::dup(hostEnd);
+        *handle = fd < 0 ? kNoReportHandle : fd;
+        return fd < 0 ? errno : 0;
     }
     int hostEnd = -1;
     bool numbered = false;

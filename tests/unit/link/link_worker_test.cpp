@@ -1,6 +1,5 @@
 #include "link/link_worker.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,6 +19,8 @@
 #include "platform/thread_messages.h"
 #include "platform/window_messages.h"
 #include "sim/simulated_adapter.h"
+#include "support/error_texts.h"
+#include "support/report_handles.h"
 
 namespace tarvik {
 namespace {
@@ -115,26 +116,26 @@ void DispatchUntil(const std::function<bool()>& done) {
 
 constexpr Bytes::size_type kDataSize = 100;
 
-// Hands out the adapter's descriptors and remembers them, so that a test can tell whether the
-// jobs closed every one.
+// Hands out the adapter's handles and remembers them, so that a test can tell whether the jobs
+// closed every one.
 class TrackingOpener : public ReportDeviceOpener {
   public:
     explicit TrackingOpener(ReportDeviceOpener& inner) : inner_(inner) {}
 
-    std::int32_t open(const std::string& path, ReportDirection direction, int* fd,
+    std::int32_t open(const std::string& path, ReportDirection direction, ReportHandle* handle,
                       ReportNumbering* numbering) override {
-        const std::int32_t r = inner_.open(path, direction, fd, numbering);
+        const std::int32_t r = inner_.open(path, direction, handle, numbering);
         std::lock_guard lock(mutex_);
-        if (r == 0) opened_.push_back(*fd);
+        if (r == 0) opened_.push_back(*handle);
         return r;
     }
 
     // The descriptors handed out so far that are still open; forgets them all.
-    std::vector<int> stillOpen() {
+    std::vector<ReportHandle> stillOpen() {
         std::lock_guard lock(mutex_);
-        std::vector<int> open;
-        for (int fd : opened_) {
-            if (::fcntl(fd, F_GETFD) != -1) open.push_back(fd);
+        std::vector<ReportHandle> open;
+        for (ReportHandle handle : opened_) {
+            if (test::ReportHandleIsOpen(handle)) open.push_back(handle);
         }
         opened_.clear();
         return open;
@@ -143,7 +144,7 @@ class TrackingOpener : public ReportDeviceOpener {
   private:
     ReportDeviceOpener& inner_;
     std::mutex mutex_;
-    std::vector<int> opened_;
+    std::vector<ReportHandle> opened_;
 };
 
 class LinkWorkerTest : public ::testing::Test {
@@ -197,7 +198,8 @@ class LinkWorkerTest : public ::testing::Test {
                   (std::vector<Note>{{WM_DIAGNOSE_ERROR, kDiagnoseErrorEnumLength}}));
         InstallReportDeviceOpener(tracking.get());
         SetAdapterDevicePath(sim->interfacePath());
-        EXPECT_EQ(tracking->stillOpen(), std::vector<int>{}) << "a job left its channel open";
+        EXPECT_EQ(tracking->stillOpen(), std::vector<ReportHandle>{})
+            << "a job left its channel open";
     }
 
     // What the main thread can read once a job has told its window: taken before settle() lets
@@ -282,7 +284,7 @@ TEST_F(LinkWorkerTest, DiagnoseOutcomes) {
     // clang-format off
     const Case cases[] = {
         {"open failed", [](SimulatedAdapter& s) { s.unplug(); },
-         {{WM_LINK_ERROR, 0}}, "Read Config: OpenDevice(2)", 0, false, false},
+         {{WM_LINK_ERROR, 0}}, "Read Config: OpenDevice({no file})", 0, false, false},
         {"run status failed", fault(1, Fault::BadLength),
          {{WM_LINK_ERROR, 0}}, "GetSysRunStatus:Verify(-2)", 1, false, false},
         {"information block failed", fault(3, Fault::Short),
@@ -290,7 +292,7 @@ TEST_F(LinkWorkerTest, DiagnoseOutcomes) {
         {"size failed", fault(4, Fault::ReportId),
          {{WM_LINK_ERROR, 0}}, "ReadEnumDataSize:Read(-3)", 4, true, false},
         {"enumeration data failed", fault(6, Fault::Unplug),
-         {{WM_LINK_ERROR, 0}}, "ReadFlash:Read(94,19)", 6, true, false},
+         {{WM_LINK_ERROR, 0}}, "ReadFlash:Read(94,{gone})", 6, true, false},
         {"enumeration data verify failed", fault(5, Fault::BadAddress),
          {{WM_LINK_ERROR, 0}}, "ReadFlash:Verify(94,-2)", 5, true, false},
         {"mode 3", mode(3, 9, 9, 9),
@@ -324,7 +326,7 @@ TEST_F(LinkWorkerTest, DiagnoseOutcomes) {
         RecorderWindow window;
         Observed seen;
         EXPECT_EQ(run(WM_LINK_DIAGNOSE, window, &seen), c.notes);
-        EXPECT_EQ(seen.text, c.text);
+        EXPECT_EQ(seen.text, test::WithErrorCodes(c.text));
         EXPECT_EQ(sim->exchangeCount(), c.exchanges);
         if (c.notes[0].first == WM_REPORT_READY) {
             EXPECT_EQ(window.received[0].lParam, static_cast<std::intptr_t>(kDataSize));
@@ -362,7 +364,7 @@ TEST_F(LinkWorkerTest, SupportLogTellsEachStepAndTheFailedCommandOnce) {
     };
     const Case cases[] = {
         {"data read", 0, "enumeration data read: 100 bytes"},
-        {"data failed", 6, "failed: ReadFlash:Read(94,19)"},
+        {"data failed", 6, test::WithErrorCodes("failed: ReadFlash:Read(94,{gone})")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -436,13 +438,14 @@ TEST_F(LinkWorkerTest, TheLargestEnumerationDataArrivesWhole) {
 }
 
 TEST_F(LinkWorkerTest, ClearedDevicePathFailsWithTheSystemsError) {
-    InstallReportDeviceOpener(nullptr);  // the hidraw opener
+    InstallReportDeviceOpener(nullptr);  // the system's own opener
     SetAdapterDevicePath("");
     RecorderWindow window;
     post(WM_LINK_DIAGNOSE, window);
     DispatchUntil([&] { return !window.received.empty(); });
     EXPECT_EQ(window.notes(), (std::vector<Note>{{WM_LINK_ERROR, 0}}));
-    EXPECT_EQ(GetLinkErrorText(), "Read Config: OpenDevice(2)");
+    EXPECT_EQ(GetLinkErrorText(),
+              test::WithErrorCodes("Read Config: OpenDevice({no path})"));
 }
 
 TEST_F(LinkWorkerTest, UpgradeOutcomes) {
@@ -462,7 +465,7 @@ TEST_F(LinkWorkerTest, UpgradeOutcomes) {
     // clang-format off
     const Case cases[] = {
         {"open failed", [](SimulatedAdapter& s) { s.unplug(); },
-         {{WM_LINK_ERROR, 0}}, "OpenDevice(2)"},
+         {{WM_LINK_ERROR, 0}}, "OpenDevice({no file})"},
         {"erase refused", fault(1, Fault::BadCode),
          {{WM_LINK_ERROR, 0}}, "Erase Flash:Verify(-1)"},
         {"first chunk short", fault(2, Fault::Short),
@@ -471,7 +474,7 @@ TEST_F(LinkWorkerTest, UpgradeOutcomes) {
         {"800th chunk echoed wrongly", fault(801, Fault::BadEcho),
          failingAfter(Progress(1, 50)), "WriteFlash:Verify1(87,-2)"},
         {"unplugged at the last chunk", fault(1577, Fault::Unplug),
-         failingAfter(Progress(1, 99)), "WriteFlash: Read(87,19)"},
+         failingAfter(Progress(1, 99)), "WriteFlash: Read(87,{gone})"},
         {"success", [](SimulatedAdapter&) {},
          Progress(1, 100), "before"},
     };
@@ -485,7 +488,7 @@ TEST_F(LinkWorkerTest, UpgradeOutcomes) {
         RecorderWindow window;
         Observed seen;
         EXPECT_EQ(run(WM_LINK_UPGRADE, window, &seen), c.notes);
-        EXPECT_EQ(seen.text, c.text);
+        EXPECT_EQ(seen.text, test::WithErrorCodes(c.text));
         for (const Message& m : window.received) EXPECT_EQ(m.lParam, 0);
     }
 }
@@ -498,10 +501,10 @@ TEST_F(LinkWorkerTest, AJobTheRecordCannotDescribeFailsBeforeTheAdapterIsTouched
     };
     const Case cases[] = {
         {"too many erase parameters", [] { UpgradeJob.eraseParamCount = 53; },
-         "Erase Flash:Write(22)"},
-        {"nothing to write", [] { UpgradeJob.writeLength = 0; }, "WriteFlash: Write(87,22)"},
+         "Erase Flash:Write({invalid})"},
+        {"nothing to write", [] { UpgradeJob.writeLength = 0; }, "WriteFlash: Write(87,{invalid})"},
         {"more than the image", [] { UpgradeJob.writeLength = 0x20001; },
-         "WriteFlash: Write(87,22)"},
+         "WriteFlash: Write(87,{invalid})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -511,7 +514,7 @@ TEST_F(LinkWorkerTest, AJobTheRecordCannotDescribeFailsBeforeTheAdapterIsTouched
         RecorderWindow window;
         Observed seen;
         EXPECT_EQ(run(WM_LINK_UPGRADE, window, &seen), (std::vector<Note>{{WM_LINK_ERROR, 0}}));
-        EXPECT_EQ(seen.text, c.text);
+        EXPECT_EQ(seen.text, test::WithErrorCodes(c.text));
         EXPECT_EQ(sim->exchangeCount(), 0u);
     }
 }
@@ -581,11 +584,11 @@ TEST_F(LinkWorkerTest, AfterAnyFailureTheNextJobWorks) {
     };
     const Case cases[] = {
         {"diagnose, no answer", WM_LINK_DIAGNOSE, 1, Fault::NoAnswer, "GetSysRunStatus:Read(258)"},
-        {"diagnose, unplugged", WM_LINK_DIAGNOSE, 2, Fault::Unplug, "ReadFlash:Read(86,19)"},
+        {"diagnose, unplugged", WM_LINK_DIAGNOSE, 2, Fault::Unplug, "ReadFlash:Read(86,{gone})"},
         {"diagnose, wrong length", WM_LINK_DIAGNOSE, 4, Fault::BadLength,
          "ReadEnumDataSize:Verify(-2)"},
         {"upgrade, wrong echo", WM_LINK_UPGRADE, 801, Fault::BadEcho, "WriteFlash:Verify1(87,-2)"},
-        {"upgrade, unplugged", WM_LINK_UPGRADE, 1, Fault::Unplug, "Erase Flash:Read(19)"},
+        {"upgrade, unplugged", WM_LINK_UPGRADE, 1, Fault::Unplug, "Erase Flash:Read({gone})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -597,7 +600,7 @@ TEST_F(LinkWorkerTest, AfterAnyFailureTheNextJobWorks) {
         const std::vector<Note> failed = run(c.job, failing, &seen);
         ASSERT_FALSE(failed.empty());
         EXPECT_EQ(failed.back(), Note(WM_LINK_ERROR, 0));
-        EXPECT_EQ(seen.text, c.text);
+        EXPECT_EQ(seen.text, test::WithErrorCodes(c.text));
 
         if (!sim->plugged()) {
             ASSERT_EQ(sim->plug(), 0);
@@ -606,7 +609,8 @@ TEST_F(LinkWorkerTest, AfterAnyFailureTheNextJobWorks) {
         const std::vector<Note> expected =
             c.job == WM_LINK_DIAGNOSE ? std::vector<Note>{{WM_REPORT_READY, 0}} : Progress(1, 100);
         EXPECT_EQ(run(c.job, next, &seen), expected);
-        EXPECT_EQ(seen.text, c.text) << "the last-error text is never cleared";
+        EXPECT_EQ(seen.text, test::WithErrorCodes(c.text))
+            << "the last-error text is never cleared";
     }
 }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -12,8 +11,10 @@
 #include "link/link_results.h"
 #include "link/report_channel.h"
 #include "link/report_frame.h"
+#include "platform/os_errors.h"
 #include "platform/window_messages.h"
 #include "scripted_peer.h"
+#include "support/error_texts.h"
 
 namespace tarvik {
 namespace {
@@ -303,17 +304,19 @@ TEST_F(ProtocolTest, SizeIsLowByteFirst) {
 TEST_F(ProtocolTest, FailureLinesNameCommandStepAndResult) {
     struct Case {
         int command;
-        const char* writeLine;  // the device has gone (ENODEV)
+        const char* writeLine;  // the device has gone ({gone}, support/error_texts.h)
         const char* shortLine;  // a 10-byte answer
         const char* idLine;     // an answer with report ID 1
     };
     const Case cases[] = {
-        {0, "ReadFlash:Write(86,19)", "ReadFlash:Read(86,-3)", "ReadFlash:Read(86,-4)"},
-        {1, "ReadFlash:Write(94,19)", "ReadFlash:Read(94,-3)", "ReadFlash:Read(94,-4)"},
-        {2, "WriteFlash: Write(87,19)", "WriteFlash: Read(87,-3)", "WriteFlash: Read(87,-4)"},
-        {3, "GetSysRunStatus:Write(19)", "GetSysRunStatus:Read(-3)", "GetSysRunStatus:Read(-4)"},
-        {4, "Erase Flash:Write(19)", "Erase Flash:Read(-3)", "Erase Flash:Read(-4)"},
-        {5, "ReadEnumDataSize:Write(19)", "ReadEnumDataSize:Read(-3)", "ReadEnumDataSize:Read(-4)"},
+        {0, "ReadFlash:Write(86,{gone})", "ReadFlash:Read(86,-3)", "ReadFlash:Read(86,-4)"},
+        {1, "ReadFlash:Write(94,{gone})", "ReadFlash:Read(94,-3)", "ReadFlash:Read(94,-4)"},
+        {2, "WriteFlash: Write(87,{gone})", "WriteFlash: Read(87,-3)", "WriteFlash: Read(87,-4)"},
+        {3, "GetSysRunStatus:Write({gone})", "GetSysRunStatus:Read(-3)",
+         "GetSysRunStatus:Read(-4)"},
+        {4, "Erase Flash:Write({gone})", "Erase Flash:Read(-3)", "Erase Flash:Read(-4)"},
+        {5, "ReadEnumDataSize:Write({gone})", "ReadEnumDataSize:Read(-3)",
+         "ReadEnumDataSize:Read(-4)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(kCommands[c.command].name);
@@ -321,8 +324,8 @@ TEST_F(ProtocolTest, FailureLinesNameCommandStepAndResult) {
             ScriptedPeer peer(GoodDevice);
             openOn(peer);
             peer.vanish();
-            EXPECT_EQ(kCommands[c.command].run(), ENODEV);
-            EXPECT_EQ(GetLinkErrorText(), c.writeLine);
+            EXPECT_EQ(kCommands[c.command].run(), kErrorDeviceGone);
+            EXPECT_EQ(GetLinkErrorText(), test::WithErrorCodes(c.writeLine));
             CloseDevice();
         }
         {
@@ -385,8 +388,8 @@ TEST_F(ProtocolTest, EraseRefusesMoreParametersThanARequestHolds) {
     ScriptedPeer peer(GoodDevice);
     openOn(peer);
     std::uint8_t params[53] = {};
-    EXPECT_EQ(EraseFlash(params, 53), EINVAL);
-    EXPECT_EQ(GetLinkErrorText(), "Erase Flash:Write(22)");
+    EXPECT_EQ(EraseFlash(params, 53), kErrorInvalidParameter);
+    EXPECT_EQ(GetLinkErrorText(), test::WithErrorCodes("Erase Flash:Write({invalid})"));
     EXPECT_EQ(EraseFlash(params, 52), 0);
     EXPECT_EQ(peer.requests().size(), 1u);
 }

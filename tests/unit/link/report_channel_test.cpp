@@ -1,14 +1,14 @@
 #include "link/report_channel.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include "link/adapter_link.h"
 #include "link/link_results.h"
+#include "platform/os_errors.h"
 #include "scripted_peer.h"
+#include "support/report_handles.h"
 
 namespace tarvik {
 namespace {
@@ -22,10 +22,6 @@ Bytes ReportWithMarker(std::uint8_t reportId, std::uint8_t marker) {
     report[1] = marker;
     report[64] = marker;
     return report;
-}
-
-bool IsOpen(int fd) {
-    return ::fcntl(fd, F_GETFD) != -1;
 }
 
 // The channel opened on a scripted device; the test thread acts as the link worker.
@@ -117,40 +113,40 @@ TEST_F(ReportChannelTest, VanishedDeviceGivesItsErrorCode) {
     ASSERT_EQ(send(1), 0);
     peer.vanish();
     Report response;
-    EXPECT_EQ(ReadReport(response, 5000), ENODEV);
-    EXPECT_EQ(send(2), ENODEV);
+    EXPECT_EQ(ReadReport(response, 5000), kErrorDeviceGone);
+    EXPECT_EQ(send(2), kErrorDeviceGone);
 }
 
 TEST_F(ReportChannelTest, EmptyPathFailsWithTheSystemsErrorAndStaysClosed) {
     SetAdapterDevicePath("");
-    EXPECT_EQ(OpenDevice(), ENOENT);
-    EXPECT_EQ(AdapterLink.writeHandle, -1);
-    EXPECT_EQ(AdapterLink.readHandle, -1);
+    EXPECT_EQ(OpenDevice(), kErrorPathNotFound);
+    EXPECT_EQ(AdapterLink.writeHandle, kNoReportHandle);
+    EXPECT_EQ(AdapterLink.readHandle, kNoReportHandle);
     EXPECT_EQ(CloseDevice(), 0);
 }
 
 TEST_F(ReportChannelTest, FailedReadOpenClosesTheWriteSideAgain) {
     ScriptedPeer peer([](const Bytes&) { return Bytes{}; });
-    peer.failOpen(ReportDirection::Read, EACCES);
+    peer.failOpen(ReportDirection::Read, kErrorAccessDenied);
     InstallReportDeviceOpener(&peer);
     SetAdapterDevicePath("scripted");
-    EXPECT_EQ(OpenDevice(), EACCES);
-    EXPECT_EQ(AdapterLink.writeHandle, -1);
-    EXPECT_EQ(AdapterLink.readHandle, -1);
-    ASSERT_EQ(peer.openedDescriptors().size(), 1u);
-    EXPECT_FALSE(IsOpen(peer.openedDescriptors()[0]));
+    EXPECT_EQ(OpenDevice(), kErrorAccessDenied);
+    EXPECT_EQ(AdapterLink.writeHandle, kNoReportHandle);
+    EXPECT_EQ(AdapterLink.readHandle, kNoReportHandle);
+    ASSERT_EQ(peer.openedHandles().size(), 1u);
+    EXPECT_FALSE(test::ReportHandleIsOpen(peer.openedHandles()[0]));
 }
 
-TEST_F(ReportChannelTest, CloseReleasesBothDescriptorsAndIsHarmlessWhenClosed) {
+TEST_F(ReportChannelTest, CloseReleasesBothHandlesAndIsHarmlessWhenClosed) {
     ScriptedPeer peer([](const Bytes&) { return Bytes{}; });
     openOn(peer);
-    const std::vector<int> fds = peer.openedDescriptors();
-    ASSERT_EQ(fds.size(), 2u);
+    const std::vector<ReportHandle> handles = peer.openedHandles();
+    ASSERT_EQ(handles.size(), 2u);
     EXPECT_EQ(CloseDevice(), 0);
-    EXPECT_FALSE(IsOpen(fds[0]));
-    EXPECT_FALSE(IsOpen(fds[1]));
-    EXPECT_EQ(AdapterLink.writeHandle, -1);
-    EXPECT_EQ(AdapterLink.readHandle, -1);
+    EXPECT_FALSE(test::ReportHandleIsOpen(handles[0]));
+    EXPECT_FALSE(test::ReportHandleIsOpen(handles[1]));
+    EXPECT_EQ(AdapterLink.writeHandle, kNoReportHandle);
+    EXPECT_EQ(AdapterLink.readHandle, kNoReportHandle);
     EXPECT_EQ(CloseDevice(), 0);
 }
 

@@ -1,44 +1,33 @@
 #include "scripted_peer.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 
 namespace tarvik::test {
 
 ScriptedPeer::ScriptedPeer(Handler handler, ReportNumbering numbering)
     : handler_(std::move(handler)), numbering_(numbering) {
-    int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) std::abort();
-    hostEnd_ = ends[0];
-    deviceEnd_ = ends[1];
-    stopFd_ = ::eventfd(0, EFD_CLOEXEC);
+    if (sim::ReportPipe::Make(&pipe_, numbering) != 0) std::abort();
     thread_ = std::thread([this] { serve(); });
 }
 
 ScriptedPeer::~ScriptedPeer() {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = ::write(stopFd_, &one, sizeof one);
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    stop_.raise();
     thread_.join();
-    if (deviceEnd_ >= 0) ::close(deviceEnd_);
-    ::close(hostEnd_);
-    ::close(stopFd_);
 }
 
-std::int32_t ScriptedPeer::open(const std::string&, ReportDirection direction, int* fd,
-                                ReportNumbering* numbering) {
+std::int32_t ScriptedPeer::open(const std::string&, ReportDirection direction,
+                                ReportHandle* handle, ReportNumbering* numbering) {
     std::lock_guard lock(mutex_);
     *numbering = numbering_;
     const int d = direction == ReportDirection::Write ? 0 : 1;
+    *handle = kNoReportHandle;
     if (failing_[d]) return failError_[d];
-    *fd = ::fcntl(hostEnd_, F_DUPFD_CLOEXEC, 0);
-    if (*fd < 0) return errno;
-    opened_.push_back(*fd);
+    if (const std::int32_t r = pipe_->openHostEnd(direction, handle); r != 0) return r;
+    opened_.push_back(*handle);
     return 0;
 }
 
@@ -49,36 +38,41 @@ void ScriptedPeer::failOpen(ReportDirection direction, std::int32_t error) {
     failError_[d] = error;
 }
 
-void ScriptedPeer::vanish() {
-    // The serving thread may be polling the device end; shutting it down wakes it, and the
-    // descriptor itself is closed by the destructor.
-    ::shutdown(deviceEnd_, SHUT_RDWR);
-}
+void ScriptedPeer::vanish() { pipe_->shut(); }
 
 std::vector<Bytes> ScriptedPeer::requests() const {
     std::lock_guard lock(mutex_);
     return requests_;
 }
 
-std::vector<int> ScriptedPeer::openedDescriptors() const {
+std::vector<ReportHandle> ScriptedPeer::openedHandles() const {
     std::lock_guard lock(mutex_);
     return opened_;
 }
 
 void ScriptedPeer::serve() {
+    bool gone = false;
     for (;;) {
-        pollfd fds[2] = {{stopFd_, POLLIN, 0}, {deviceEnd_, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) continue;
-        if (fds[0].revents & POLLIN) return;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+        }
+        if (gone) {
+            // Vanished: nothing more to serve; wait for the stop.
+            stop_.wait();
+            continue;
+        }
+        const auto event = pipe_->waitForRequest(stop_);
+        if (event == sim::ReportPipe::Event::kWoken) continue;
         std::uint8_t buffer[128];
-        const ssize_t n =
-            (fds[1].revents & POLLIN) ? ::recv(deviceEnd_, buffer, sizeof buffer, 0) : 0;
+        sim::Clock::time_point arrival;
+        const std::int64_t n = event == sim::ReportPipe::Event::kRequest
+                                   ? pipe_->receive(buffer, sizeof buffer, &arrival)
+                                   : 0;
         if (n < 0) continue;
         if (n == 0) {
-            // Vanished: nothing more to serve; wait for the stop.
-            pollfd stop{stopFd_, POLLIN, 0};
-            ::poll(&stop, 1, -1);
-            return;
+            gone = true;
+            continue;
         }
         Bytes request(buffer, buffer + n);
         {
@@ -86,7 +80,7 @@ void ScriptedPeer::serve() {
             requests_.push_back(request);
         }
         const Bytes answer = handler_(request);
-        if (!answer.empty()) ::send(deviceEnd_, answer.data(), answer.size(), MSG_NOSIGNAL);
+        if (!answer.empty()) pipe_->send(answer.data(), answer.size());
     }
 }
 

@@ -209,29 +209,30 @@ TEST_F(HidrawOpenerTest, OpensOnlyHidrawNodes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (ReportDirection direction : {ReportDirection::Write, ReportDirection::Read}) {
-            int fd = 5;
+            ReportHandle handle = 5;
             ReportNumbering numbering = ReportNumbering::Unnumbered;
-            EXPECT_EQ(opener.open(c.path, direction, &fd, &numbering),
+            EXPECT_EQ(opener.open(c.path, direction, &handle, &numbering),
                       direction == ReportDirection::Write ? c.writeResult : c.result);
-            EXPECT_EQ(fd, -1);
+            EXPECT_EQ(handle, kNoReportHandle);
         }
     }
 }
 
 TEST(ReportDeviceOpenerTest, HidrawIsTheDefaultAndAnInstalledOneReplacesIt) {
     struct Fixed : ReportDeviceOpener {
-        std::int32_t open(const std::string&, ReportDirection, int* fd, ReportNumbering*) override {
-            *fd = -1;
+        std::int32_t open(const std::string&, ReportDirection, ReportHandle* handle,
+                          ReportNumbering*) override {
+            *handle = kNoReportHandle;
             return EACCES;
         }
     } fixed;
-    int fd = -1;
+    ReportHandle handle = kNoReportHandle;
     ReportNumbering numbering;
-    EXPECT_EQ(CurrentReportDeviceOpener().open("", ReportDirection::Read, &fd, &numbering), ENOENT);
+    EXPECT_EQ(CurrentReportDeviceOpener().open("", ReportDirection::Read, &handle, &numbering), ENOENT);
     InstallReportDeviceOpener(&fixed);
-    EXPECT_EQ(CurrentReportDeviceOpener().open("", ReportDirection::Read, &fd, &numbering), EACCES);
+    EXPECT_EQ(CurrentReportDeviceOpener().open("", ReportDirection::Read, &handle, &numbering), EACCES);
     InstallReportDeviceOpener(nullptr);
-    EXPECT_EQ(CurrentReportDeviceOpener().open("", ReportDirection::Read, &fd, &numbering), ENOENT);
+    EXPECT_EQ(CurrentReportDeviceOpener().open("", ReportDirection::Read, &handle, &numbering), ENOENT);
 }
 
 // What a hidraw node must answer before the link writes to it: the interface path's identity (a

@@ -1,18 +1,24 @@
 #include "report_test_support.h"
 
-#include <stdlib.h>
-
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
+
+#include "link/adapter_link.h"
 
 namespace tarvik::testing {
 
 TempFolder::TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tarvik-report-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    // A name nobody else has: create_directory() tells whether this call made the folder.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path_ = std::filesystem::temp_directory_path() /
+                ("tarvik-report-" + std::to_string(random()));
+        if (std::filesystem::create_directory(path_)) return;
+    }
+    throw std::runtime_error("no fresh temporary folder");
 }
 
 TempFolder::~TempFolder() {
@@ -41,6 +47,20 @@ std::vector<std::uint8_t> PatternBytes(std::size_t count, std::uint32_t seed) {
         b = static_cast<std::uint8_t>(state >> 24);
     }
     return bytes;
+}
+
+void StoreBlock(const std::vector<std::uint8_t>& bytes) {
+    std::uint8_t block[kDeviceInfoBlockSize];
+    std::copy_n(bytes.begin(), kDeviceInfoBlockSize, block);
+    StoreDeviceInfoBlock(block);
+}
+
+std::vector<std::uint8_t> FilledBlock(std::uint8_t value) {
+    return std::vector<std::uint8_t>(kDeviceInfoBlockSize, value);
+}
+
+std::vector<std::uint8_t> PatternBlock(std::uint32_t seed) {
+    return PatternBytes(kDeviceInfoBlockSize, seed);
 }
 
 }  // namespace tarvik::testing

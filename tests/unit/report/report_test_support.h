@@ -28,4 +28,9 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 // Deterministic bytes without a short period, so a shifted or repeated piece shows.
 std::vector<std::uint8_t> PatternBytes(std::size_t count, std::uint32_t seed);
 
+// DeviceInfoBlock contents: stored as the adapter's block, all one value, or a pattern.
+void StoreBlock(const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> FilledBlock(std::uint8_t value);
+std::vector<std::uint8_t> PatternBlock(std::uint32_t seed);
+
 }  // namespace tarvik::testing

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 
 #include "link/adapter_link.h"
 #include "report/report_file.h"
+#include "platform/os_errors.h"
 #include "report/report_name.h"
 #include "report_test_support.h"
 
@@ -118,9 +118,11 @@ TEST_F(SaveTestReportTest, ShowsTheFailureCodeAndReturnsIt) {
         std::string path;
         int code;
     } cases[] = {
-        {folder.File("missing/report.txt"), ENOENT},
+        {folder.File("missing/report.txt"), kErrorPathNotFound},
+#ifndef _WIN32
         // A device is refused as anything but an ordinary file is: "Save File Failure(22)".
         {"/dev/full", kNotARegularFile},
+#endif
     };
     for (const auto& c : cases) {
         boxes.clear();

@@ -1,16 +1,13 @@
 #include "sim/simulated_adapter.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "link/adapter_commands.h"
 #include "link/adapter_link.h"
@@ -18,6 +15,9 @@
 #include "link/report_channel.h"
 #include "link/report_frame.h"
 #include "platform/hid_interface_path.h"
+#include "platform/os_errors.h"
+#include "support/error_texts.h"
+#include "support/report_handles.h"
 
 namespace tarvik::sim {
 namespace {
@@ -187,7 +187,7 @@ TEST_F(SimulatedAdapterTest, FaultsAtTheirExchange) {
         {Fault::BadCode, kVerifyFailed, "ReadFlash:Verify(86,-2)"},
         {Fault::BadAddress, kVerifyFailed, "ReadFlash:Verify(86,-2)"},
         {Fault::BadLength, kVerifyFailed, "ReadFlash:Verify(86,-2)"},
-        {Fault::Unplug, ENODEV, "ReadFlash:Read(86,19)"},
+        {Fault::Unplug, kErrorDeviceGone, "ReadFlash:Read(86,{gone})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(FaultName(c.fault));
@@ -200,7 +200,7 @@ TEST_F(SimulatedAdapterTest, FaultsAtTheirExchange) {
         std::uint8_t block[64];
         ASSERT_EQ(ReadFlash(block, 0x56, kInfoBlockAddress, 52), 0) << "exchange 1 is sound";
         EXPECT_EQ(ReadFlash(block, 0x56, kInfoBlockAddress, 52), c.result);
-        EXPECT_EQ(GetLinkErrorText(), c.text);
+        EXPECT_EQ(GetLinkErrorText(), test::WithErrorCodes(c.text));
         EXPECT_EQ(faulty.plugged(), c.fault != Fault::Unplug);
         CloseDevice();
     }
@@ -245,22 +245,21 @@ TEST_F(SimulatedAdapterTest, AReopenedChannelSeesNoEarlierAnswer) {
     ASSERT_EQ(WriteReport(request), 0);
     // Wait for the answer to be there, then reopen: as with a hidraw node, a new reader starts
     // with an empty queue.
-    pollfd ready{AdapterLink.readHandle, POLLIN, 0};
-    ASSERT_EQ(::poll(&ready, 1, 10000), 1);
+    ASSERT_TRUE(test::ReportHandleReadable(AdapterLink.readHandle, 10000));
     CloseDevice();
     ASSERT_EQ(OpenDevice(), 0);
     Report response;
     EXPECT_EQ(ReadReport(response, 0), kWaitTimeout);
 }
 
-TEST_F(SimulatedAdapterTest, UnplugFailsOpenDescriptorsAndReplugCountsOn) {
+TEST_F(SimulatedAdapterTest, UnplugFailsOpenHandlesAndReplugCountsOn) {
     sim.setFault(2, Fault::BadCode);
     ASSERT_EQ(OpenDevice(), 0);
     EXPECT_EQ(mode(), 5);
     sim.unplug();
-    EXPECT_EQ(GetSysRunStatus(), ENODEV);
+    EXPECT_EQ(GetSysRunStatus(), kErrorDeviceGone);
     CloseDevice();
-    EXPECT_EQ(OpenDevice(), ENOENT);
+    EXPECT_EQ(OpenDevice(), kErrorFileNotFound);
 
     ASSERT_EQ(sim.plug(), 0);
     ASSERT_EQ(OpenDevice(), 0);
@@ -270,23 +269,23 @@ TEST_F(SimulatedAdapterTest, UnplugFailsOpenDescriptorsAndReplugCountsOn) {
 }
 
 TEST_F(SimulatedAdapterTest, OpensOnlyItsOwnPathInAnyCase) {
-    int fd = -1;
+    ReportHandle handle = kNoReportHandle;
     ReportNumbering numbering = ReportNumbering::Numbered;
-    EXPECT_EQ(sim.open(MakeHidInterfacePath("/dev/hidraw0", 0x0E3A, 0xB370), ReportDirection::Read,
-                       &fd, &numbering),
-              ENOENT);
-    EXPECT_EQ(sim.open("", ReportDirection::Write, &fd, &numbering), ENOENT);
+    EXPECT_EQ(sim.open(MakeHidInterfacePath("/dev/hidraw0", 0x0E3A, 0xB370),
+                       ReportDirection::Read, &handle, &numbering),
+              kErrorFileNotFound);
+    EXPECT_EQ(sim.open("", ReportDirection::Write, &handle, &numbering), kErrorFileNotFound);
     std::string lower = sim.interfacePath();
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    ASSERT_EQ(sim.open(lower, ReportDirection::Read, &fd, &numbering), 0);
+    ASSERT_EQ(sim.open(lower, ReportDirection::Read, &handle, &numbering), 0);
     EXPECT_EQ(numbering, ReportNumbering::Unnumbered);
-    ::close(fd);
+    EXPECT_EQ(CloseReportDevice(handle), 0);
     EXPECT_NE(UpperCaseAscii(sim.interfacePath()).find("VID_0E3A&PID_B370"), std::string::npos);
     // The path leads to no node a hidraw opener could reach.
     const auto node = HidNodeFromInterfacePath(sim.interfacePath());
     ASSERT_TRUE(node.has_value());
-    struct stat st;
-    EXPECT_NE(::stat(node->c_str(), &st), 0);
+    std::error_code error;
+    EXPECT_FALSE(std::filesystem::exists(*node, error));
 }
 
 TEST_F(SimulatedAdapterTest, InstallationPendsForItsTimeAfterPlugIn) {
@@ -300,10 +299,9 @@ TEST_F(SimulatedAdapterTest, InstallationPendsForItsTimeAfterPlugIn) {
 }
 
 TEST_F(SimulatedAdapterTest, FlashFileHoldsTheCurrentFlash) {
-    char path[] = "/tmp/tarvik-sim-flash-XXXXXX";
-    const int fd = ::mkstemp(path);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("tarvik-sim-flash-" + std::to_string(std::random_device()())))
+                                 .string();
     sim.loadFlash(kInfoBlockAddress, Pattern(64, 0x99));
     ASSERT_EQ(sim.keepFlashInFile(path), 0);
     ASSERT_EQ(OpenDevice(), 0);
@@ -313,7 +311,8 @@ TEST_F(SimulatedAdapterTest, FlashFileHoldsTheCurrentFlash) {
 
     std::ifstream file(path, std::ios::binary);
     const Bytes content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    ::unlink(path);
+    file.close();
+    std::filesystem::remove(path);
     ASSERT_EQ(content.size(), kFlashSize);
     const std::size_t info = kInfoBlockAddress - kFlashBase;
     const std::size_t start = kFirmwareStart - kFlashBase;
@@ -321,7 +320,7 @@ TEST_F(SimulatedAdapterTest, FlashFileHoldsTheCurrentFlash) {
     EXPECT_EQ(Bytes(content.begin() + start, content.begin() + start + 100), data);
     EXPECT_EQ(content[start + 100], 0xFF);
 
-    EXPECT_EQ(sim.keepFlashInFile("/nonexistent-dir/flash.bin"), ENOENT);
+    EXPECT_EQ(sim.keepFlashInFile("/nonexistent-dir/flash.bin"), kErrorPathNotFound);
     EXPECT_EQ(sim.readFlash(kFirmwareStart, 100), data) << "a failed file keeps the flash";
 }
 
