@@ -1,9 +1,9 @@
 #include "kit/button.h"
 
-#include <QPen>
 
 #include "kit/attribute_table.h"
 #include "kit/control_registry.h"
+#include "kit/qt_painter.h"
 #include "kit/input_messages.h"
 #include "kit/layout_window.h"
 
@@ -76,7 +76,7 @@ void Button::listPaintedPictures(QStringList& pictures) const {
     if (!picture.isEmpty()) pictures.append(picture);
 }
 
-void Button::paintStatus(QPainter& painter) {
+void Button::paintStatus(Painter& painter) {
     // One state picture, the most specific the button has for its state.
     if (!isEnabled()) {
         if (!disabledImage_.isEmpty() && drawImage(painter, disabledImage_)) return;
@@ -88,18 +88,12 @@ void Button::paintStatus(QPainter& painter) {
     if (!normalImage_.isEmpty()) drawImage(painter, normalImage_);
 }
 
-void Button::paintBorder(QPainter& painter) {
+void Button::paintBorder(Painter& painter) {
     Label::paintBorder(painter);
     if (!hasFocus() || !window()->showsFocusCues()) return;
     // White on the dark window around the button and on the button's own light body, two pixels
     // wide and clear of the state outlines drawn along the body's edge.
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0xFF, 0xFF, 0xFF), kFocusRingWidth));
-    painter.setBrush(Qt::NoBrush);
-    const qreal inset = kFocusRingWidth / 2.0;
-    painter.drawRoundedRect(QRectF(pos()).adjusted(inset, inset, -inset, -inset), 6, 6);
-    painter.restore();
+    painter.strokeRoundedRect(ToRect(pos()), kFocusRingWidth, 6, 0xFFFFFFFF);
 }
 
 void Button::onFocusChanged(bool) { invalidate(); }

@@ -32,8 +32,8 @@ public:
     bool isPushed() const { return pushed_; }
 
 protected:
-    void paintStatus(QPainter& painter) override;
-    void paintBorder(QPainter& painter) override;
+    void paintStatus(Painter& painter) override;
+    void paintBorder(Painter& painter) override;
     void onFocusChanged(bool focused) override;
     void onMouseEnter(Event& event) override;
     void onMouseLeave(Event& event) override;

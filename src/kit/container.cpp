@@ -107,7 +107,7 @@ void Container::layoutChildren(const QRect& inner) {
     }
 }
 
-void Container::paint(QPainter& painter, const QRect& dirty) {
+void Container::paint(Painter& painter, const QRect& dirty) {
     Control::paint(painter, dirty);
     const QRect area = pos().intersected(dirty);
     if (!area.isEmpty()) paintChildren(painter, area);
@@ -119,7 +119,7 @@ void Container::listPaintedPictures(QStringList& pictures) const {
     for (const auto& child : children_) child->listPaintedPictures(pictures);
 }
 
-void Container::paintChildren(QPainter& painter, const QRect& dirty) {
+void Container::paintChildren(Painter& painter, const QRect& dirty) {
     for (const auto& child : children_) {
         if (child->isVisible()) child->paint(painter, dirty);
     }

@@ -36,7 +36,7 @@ public:
     void setChildPadding(int padding);
 
     void setPos(const QRect& rect) override;
-    void paint(QPainter& painter, const QRect& dirty) override;
+    void paint(Painter& painter, const QRect& dirty) override;
     void listPaintedPictures(QStringList& pictures) const override;
     void attach(LayoutWindow* window, Control* parent) override;
     Control* findControl(QStringView name) override;
@@ -48,7 +48,7 @@ protected:
     // Places the visible children inside `inner`.
     virtual void layoutChildren(const QRect& inner);
     // Paints the children (and whatever else the container shows above its own steps).
-    virtual void paintChildren(QPainter& painter, const QRect& dirty);
+    virtual void paintChildren(Painter& painter, const QRect& dirty);
 
     const std::vector<std::unique_ptr<Control>>& children() const { return children_; }
 

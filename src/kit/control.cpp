@@ -4,7 +4,7 @@
 
 #include "kit/attribute_table.h"
 #include "kit/control_registry.h"
-#include "kit/drawing.h"
+#include "kit/qt_painter.h"
 #include "kit/image_cache.h"
 #include "kit/image_description.h"
 #include "kit/layout_window.h"
@@ -89,11 +89,11 @@ void Control::setPos(const QRect& rect) {
     invalidate();
 }
 
-void Control::paint(QPainter& painter, const QRect& dirty) {
+void Control::paint(Painter& painter, const QRect& dirty) {
     const QRect area = pos_.intersected(dirty);
     if (area.isEmpty()) return;
     painter.save();
-    painter.setClipRect(area);
+    painter.setClip(ToRect(area));
     paintBkColor(painter);
     paintBkImage(painter);
     paintStatus(painter);
@@ -106,32 +106,32 @@ void Control::listPaintedPictures(QStringList& pictures) const {
     if (visible_ && !bkImage_.isEmpty()) pictures.append(bkImage_);
 }
 
-void Control::paintBkColor(QPainter& painter) { FillSolid(painter, pos_, bkColor_); }
+void Control::paintBkColor(Painter& painter) { FillSolid(painter, ToRect(pos_), bkColor_); }
 
-void Control::paintBkImage(QPainter& painter) {
+void Control::paintBkImage(Painter& painter) {
     if (!bkImage_.isEmpty()) drawImage(painter, bkImage_);
 }
 
-void Control::paintStatus(QPainter&) {}
+void Control::paintStatus(Painter&) {}
 
-void Control::paintText(QPainter&) {}
+void Control::paintText(Painter&) {}
 
-void Control::paintBorder(QPainter& painter) {
+void Control::paintBorder(Painter& painter) {
     if (borderSize_ <= 0) return;
-    const QRect r = pos_;
-    const int s = std::min({borderSize_, r.width(), r.height()});
-    FillSolid(painter, QRect(r.left(), r.top(), r.width(), s), borderColor_);
-    FillSolid(painter, QRect(r.left(), r.bottom() + 1 - s, r.width(), s), borderColor_);
-    FillSolid(painter, QRect(r.left(), r.top() + s, s, r.height() - 2 * s), borderColor_);
-    FillSolid(painter, QRect(r.right() + 1 - s, r.top() + s, s, r.height() - 2 * s), borderColor_);
+    const Rect r = ToRect(pos_);
+    const int s = std::min({borderSize_, r.width, r.height});
+    FillSolid(painter, Rect{r.x, r.y, r.width, s}, borderColor_);
+    FillSolid(painter, Rect{r.x, r.endY() - s, r.width, s}, borderColor_);
+    FillSolid(painter, Rect{r.x, r.y + s, s, r.height - 2 * s}, borderColor_);
+    FillSolid(painter, Rect{r.endX() - s, r.y + s, s, r.height - 2 * s}, borderColor_);
 }
 
-bool Control::drawImage(QPainter& painter, QStringView description, const QRect& dest) {
+bool Control::drawImage(Painter& painter, QStringView description, const QRect& dest) {
     const ImageDescription image = ReadImageDescription(description);
     if (image.file.isEmpty()) return false;
     const QImage& picture = ImageCache::instance().image(image.file);
     if (picture.isNull()) return false;
-    DrawImage(painter, dest, picture, image.source, image.corner);
+    DrawImage(painter, ToRect(dest), PictureOf(picture), ToRect(image.source), ToEdges(image.corner));
     return true;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QMargins>
-#include <QPainter>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -11,6 +10,7 @@
 #include <cstdint>
 
 #include "kit/event.h"
+#include "kit/painter.h"
 
 // The base of every control: a windowless box inside a layout window that the kit lays out,
 // paints and hands events to.
@@ -61,7 +61,7 @@ public:
     const QRect& pos() const { return pos_; }
 
     // ---- Painting, clipped to the control and to `dirty`.
-    virtual void paint(QPainter& painter, const QRect& dirty);
+    virtual void paint(Painter& painter, const QRect& dirty);
     // Adds the pictures (as layout descriptions) that the control's next paint draws, so that its
     // window can have them decoded before it is first shown.
     virtual void listPaintedPictures(QStringList& pictures) const;
@@ -119,14 +119,14 @@ public:
 
 protected:
     // Painting steps, in the order paint() calls them.
-    virtual void paintBkColor(QPainter& painter);
-    virtual void paintBkImage(QPainter& painter);
-    virtual void paintStatus(QPainter& painter);
-    virtual void paintText(QPainter& painter);
-    virtual void paintBorder(QPainter& painter);
+    virtual void paintBkColor(Painter& painter);
+    virtual void paintBkImage(Painter& painter);
+    virtual void paintStatus(Painter& painter);
+    virtual void paintText(Painter& painter);
+    virtual void paintBorder(Painter& painter);
     // Draws a picture description into `dest`; false when it names no picture the skin has.
-    bool drawImage(QPainter& painter, QStringView description, const QRect& dest);
-    bool drawImage(QPainter& painter, QStringView description) {
+    bool drawImage(Painter& painter, QStringView description, const QRect& dest);
+    bool drawImage(Painter& painter, QStringView description) {
         return drawImage(painter, description, pos_);
     }
 

@@ -1,23 +1,12 @@
 #pragma once
 
 #include <QFont>
-#include <QString>
 #include <vector>
+
+#include "kit/font_definition.h"
 
 // A window's fonts, numbered from 0 in the order the layout lists them.
 namespace tarvik::kit {
-
-struct FontDefinition {
-    QString face;
-    int pixelSize = 12;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-};
-
-// A font of the face at the pixel size. A face the system does not have (the layouts name a
-// Windows face) falls back to the sans-serif face fontconfig offers.
-QFont MakeFont(const FontDefinition& definition);
 
 class FontList {
 public:
@@ -25,13 +14,21 @@ public:
 
     void add(const FontDefinition& definition);
 
-    // The font at `index`; the kit's default font for an index the list does not hold.
+    // The font at `index`, as defined and as Qt measures with it; the kit's default font for an
+    // index the list does not hold.
+    const FontDefinition& definition(int index) const;
     const QFont& font(int index) const;
 
     std::size_t size() const { return fonts_.size(); }
 
 private:
+    bool holds(int index) const {
+        return index >= 0 && static_cast<std::size_t>(index) < fonts_.size();
+    }
+
+    std::vector<FontDefinition> definitions_;
     std::vector<QFont> fonts_;
+    FontDefinition defaultDefinition_;
     QFont default_;
 };
 

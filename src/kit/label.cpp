@@ -5,7 +5,7 @@
 
 #include "kit/attribute_table.h"
 #include "kit/control_registry.h"
-#include "kit/drawing.h"
+#include "kit/qt_painter.h"
 #include "kit/layout_window.h"
 #include "kit/notation.h"
 
@@ -81,29 +81,34 @@ void Label::setTextPadding(const QMargins& padding) {
     needLayout();
 }
 
+const FontDefinition& Label::currentFontDefinition() const {
+    static const FontList noWindow;
+    return (window() != nullptr ? window()->fonts() : noWindow).definition(font_);
+}
+
 QFont Label::currentFont() const {
     if (window() == nullptr) return FontList().font(font_);
     return window()->fonts().font(font_);
 }
 
-int Label::textFlags() const {
-    int flags = Qt::AlignVCenter | Qt::TextSingleLine;
-    switch (align_) {
-        case HorizontalAlign::Left: flags |= Qt::AlignLeft; break;
-        case HorizontalAlign::Center: flags |= Qt::AlignHCenter; break;
-        case HorizontalAlign::Right: flags |= Qt::AlignRight; break;
+unsigned Label::textFlags() const { return kTextVCenter | kTextSingleLine | AlignFlags(align_); }
+
+unsigned Label::AlignFlags(HorizontalAlign align) {
+    switch (align) {
+        case HorizontalAlign::Left: return kTextLeft;
+        case HorizontalAlign::Center: return kTextHCenter;
+        case HorizontalAlign::Right: return kTextRight;
     }
-    return flags;
+    return kTextLeft;
 }
 
-void Label::paintText(QPainter& painter) {
+void Label::paintText(Painter& painter) {
     if (text().isEmpty()) return;
     const QRect box = pos().marginsRemoved(textPadding_);
     if (box.isEmpty()) return;
     const bool dim = !isEnabled() && disabledTextColor_ != 0;
-    painter.setFont(currentFont());
-    painter.setPen(TextColour(dim ? disabledTextColor_ : textColor_));
-    painter.drawText(box, textFlags(), text());
+    painter.drawText(ToRect(box), ToView(text()), currentFontDefinition(),
+                     dim ? disabledTextColor_ : textColor_, textFlags());
 }
 
 }  // namespace tarvik::kit

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <cstdint>
 
 #include "kit/control.h"
@@ -31,10 +32,12 @@ public:
     void setTextPadding(const QMargins& padding);
 
 protected:
-    void paintText(QPainter& painter) override;
-    // The Qt text flags the label draws with.
-    virtual int textFlags() const;
-    // The font the label draws with.
+    void paintText(Painter& painter) override;
+    // The kText flags the label draws with.
+    virtual unsigned textFlags() const;
+    static unsigned AlignFlags(HorizontalAlign align);
+    // The font the label draws with, as defined and as Qt measures with it.
+    const FontDefinition& currentFontDefinition() const;
     QFont currentFont() const;
 
     // Reads an alignment value: the words "left", "center" and "right" are looked for in this

@@ -34,7 +34,7 @@ void ReadWindowAttributes(const QXmlStreamAttributes& attributes, WindowAttribut
 
 FontDefinition ReadFont(const QXmlStreamAttributes& attributes) {
     FontDefinition font;
-    font.face = attributes.value(QLatin1String("name")).toString();
+    font.face = attributes.value(QLatin1String("name")).toString().toStdU16String();
     if (attributes.hasAttribute(QLatin1String("size"))) font.pixelSize = ReadInt(attributes.value(QLatin1String("size")));
     font.bold = ReadBool(attributes.value(QLatin1String("bold")));
     font.italic = ReadBool(attributes.value(QLatin1String("italic")));

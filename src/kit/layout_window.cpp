@@ -16,6 +16,7 @@
 #include "kit/input_messages.h"
 #include "kit/layout_reader.h"
 #include "kit/qt_message_router.h"
+#include "kit/qt_painter.h"
 #include "kit/qt_services.h"
 #include "kit/skin_resources.h"
 #include "kit/window_host.h"
@@ -454,9 +455,9 @@ void LayoutWindow::applyPendingLayout() {
     invalidate();
 }
 
-void LayoutWindow::paintWindow(QPainter& painter, const QRect& dirty) {
+void LayoutWindow::paintWindow(Painter& painter, const QRect& dirty) {
     applyPendingLayout();
-    painter.fillRect(dirty, Qt::black);
+    painter.fillRect(ToRect(dirty), 0xFF000000);
     if (root_ != nullptr && root_->isVisible()) root_->paint(painter, dirty);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QPainter>
 #include <QPointer>
 #include <QString>
 #include <cstdint>
@@ -157,7 +156,7 @@ public:
     // Runs a requested layout pass now (the root always covers the client area).
     void applyPendingLayout();
     // Paints the window's `dirty` part (the kit calls this from the native paint event).
-    void paintWindow(QPainter& painter, const QRect& dirty);
+    void paintWindow(Painter& painter, const QRect& dirty);
 
     // ---- Input state.
     Control* focusedControl() const { return input_.focused(); }

@@ -3,7 +3,7 @@
 #include <QFontMetrics>
 
 #include "kit/control_registry.h"
-#include "kit/drawing.h"
+#include "kit/qt_painter.h"
 #include "kit/layout_window.h"
 
 namespace tarvik::kit {
@@ -14,21 +14,6 @@ namespace {
         return std::make_unique<ListItem>();
     });
 
-// The Qt flags for a text style of classic drawing flags.
-int QtTextFlags(std::uint32_t style) {
-    int flags = Qt::TextSingleLine;
-    if (style & kDtRight)
-        flags |= Qt::AlignRight;
-    else if (style & kDtCenter)
-        flags |= Qt::AlignHCenter;
-    else flags |= Qt::AlignLeft;
-    if (style & kDtBottom)
-        flags |= Qt::AlignBottom;
-    else if (style & kDtVCenter)
-        flags |= Qt::AlignVCenter;
-    else flags |= Qt::AlignTop;
-    return flags;
-}
 
 }  // namespace
 
@@ -51,7 +36,7 @@ bool ListItem::select(bool selected) {
     return true;
 }
 
-void ListItem::paintBkColor(QPainter& painter) {
+void ListItem::paintBkColor(Painter& painter) {
     const ListInfo* list = info();
     if (list == nullptr) {
         Control::paintBkColor(painter);
@@ -62,12 +47,12 @@ void ListItem::paintBkColor(QPainter& painter) {
     else if (selected_) colour = list->selectedBkColor;
     else if (hot_) colour = list->hotBkColor;
     else if (list->alternateBk && index_ % 2 != 0) colour = 0;
-    FillSolid(painter, pos(), colour);
+    FillSolid(painter, ToRect(pos()), colour);
     // The item's own background colour, when it has one, goes above the list's.
     Control::paintBkColor(painter);
 }
 
-void ListItem::paintBkImage(QPainter& painter) {
+void ListItem::paintBkImage(Painter& painter) {
     const ListInfo* list = info();
     if (list != nullptr) {
         const QString* image = &list->bkImage;
@@ -80,7 +65,7 @@ void ListItem::paintBkImage(QPainter& painter) {
     Control::paintBkImage(painter);
 }
 
-void ListItem::paintText(QPainter& painter) {
+void ListItem::paintText(Painter& painter) {
     const ListInfo* list = info();
     if (list == nullptr || text().isEmpty()) return;
     const QRect box = pos().marginsRemoved(list->textPadding);
@@ -90,21 +75,20 @@ void ListItem::paintText(QPainter& painter) {
     else if (selected_) colour = list->selectedTextColor;
     else if (hot_) colour = list->hotTextColor;
 
-    const QFont font = window() != nullptr ? window()->fonts().font(list->font) : QFont();
-    QString shown = text();
-    if (list->textStyle & kDtEndEllipsis) {
-        shown = QFontMetrics(font).elidedText(shown, Qt::ElideRight, box.width());
-    }
-    painter.setFont(font);
-    painter.setPen(TextColour(colour));
-    painter.drawText(box, QtTextFlags(list->textStyle), shown);
+    static const FontList noWindow;
+    const FontDefinition& font =
+        (window() != nullptr ? window()->fonts() : noWindow).definition(list->font);
+    // A list item's text is always one line; the style places it and may end it in an ellipsis.
+    constexpr unsigned kPlacement = kTextHCenter | kTextRight | kTextVCenter | kTextBottom | kTextEndEllipsis;
+    painter.drawText(ToRect(box), ToView(text()), font, colour,
+                     kTextSingleLine | (list->textStyle & kPlacement));
 }
 
-void ListItem::paintBorder(QPainter& painter) {
+void ListItem::paintBorder(Painter& painter) {
     const ListInfo* list = info();
     // The line colour draws a separator along the item's bottom edge.
     if (list != nullptr && list->lineColor != 0) {
-        FillSolid(painter, QRect(pos().left(), pos().bottom(), pos().width(), 1), list->lineColor);
+        FillSolid(painter, Rect{pos().left(), pos().bottom(), pos().width(), 1}, list->lineColor);
     }
     Control::paintBorder(painter);
 }

@@ -27,10 +27,10 @@ public:
     bool isHot() const { return hot_; }
 
 protected:
-    void paintBkColor(QPainter& painter) override;
-    void paintBkImage(QPainter& painter) override;
-    void paintText(QPainter& painter) override;
-    void paintBorder(QPainter& painter) override;
+    void paintBkColor(Painter& painter) override;
+    void paintBkImage(Painter& painter) override;
+    void paintText(Painter& painter) override;
+    void paintBorder(Painter& painter) override;
 
     void onMouseEnter(Event& event) override;
     void onMouseLeave(Event& event) override;

@@ -6,6 +6,7 @@
 #include "kit/attribute_table.h"
 #include "kit/control_registry.h"
 #include "kit/notation.h"
+#include "kit/qt_painter.h"
 
 namespace tarvik::kit {
 namespace {
@@ -63,7 +64,7 @@ void Progress::setForeImage(const QString& description) {
     invalidate();
 }
 
-void Progress::paintStatus(QPainter& painter) {
+void Progress::paintStatus(Painter& painter) {
     if (foreImage_.isEmpty()) return;
     // The covered share of the range, held inside 0..1 without touching the stored values.
     const std::int64_t span = max_ > min_ ? std::int64_t{max_} - min_ : 1;
@@ -79,7 +80,7 @@ void Progress::paintStatus(QPainter& painter) {
     if (filled.isEmpty()) return;
     // The picture spans the whole bar; only the covered part of it shows.
     painter.save();
-    painter.setClipRect(filled, Qt::IntersectClip);
+    painter.intersectClip(ToRect(filled));
     drawImage(painter, foreImage_);
     painter.restore();
 }

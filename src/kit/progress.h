@@ -32,7 +32,7 @@ public:
     void setForeImage(const QString& description);
 
 protected:
-    void paintStatus(QPainter& painter) override;
+    void paintStatus(Painter& painter) override;
 
 private:
     int min_ = 0;

@@ -7,7 +7,7 @@
 
 #include "kit/attribute_table.h"
 #include "kit/control_registry.h"
-#include "kit/drawing.h"
+#include "kit/qt_painter.h"
 #include "kit/input_messages.h"
 #include "kit/layout_window.h"
 #include "kit/notation.h"
@@ -156,6 +156,11 @@ bool RichEdit::handleKeyDown(std::uintptr_t key) {
     return true;
 }
 
+const FontDefinition& RichEdit::currentFontDefinition() const {
+    static const FontList noWindow;
+    return (window() != nullptr ? window()->fonts() : noWindow).definition(font_);
+}
+
 QFont RichEdit::currentFont() const {
     if (window() == nullptr) return FontList().font(font_);
     return window()->fonts().font(font_);
@@ -179,7 +184,7 @@ int RichEdit::positionAt(int x) const {
     return best;
 }
 
-void RichEdit::paintText(QPainter& painter) {
+void RichEdit::paintText(Painter& painter) {
     const QRect box = textBox();
     if (box.isEmpty()) return;
     const QFont font = currentFont();
@@ -193,21 +198,20 @@ void RichEdit::paintText(QPainter& painter) {
     if (scrollX_ < 0) scrollX_ = 0;
 
     painter.save();
-    painter.setClipRect(box, Qt::IntersectClip);
+    painter.intersectClip(ToRect(box));
     const int left = box.left() - scrollX_;
     if (hasFocus() && buffer_.hasSelection()) {
         const int from = metrics.horizontalAdvance(text.left(buffer_.selectionStart()));
         const int to = metrics.horizontalAdvance(text.left(buffer_.selectionEnd()));
-        FillSolid(painter, QRect(left + from, box.top(), to - from, box.height()), kSelectionColour);
+        FillSolid(painter, Rect{left + from, box.top(), to - from, box.height()}, kSelectionColour);
     }
-    painter.setFont(font);
-    painter.setPen(TextColour(textColor_));
-    painter.drawText(QRect(left, box.top(), std::max(metrics.horizontalAdvance(text) + 1, 1), box.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter.drawText(Rect{left, box.top(), std::max(metrics.horizontalAdvance(text) + 1, 1), box.height()},
+                     ToView(text), currentFontDefinition(), textColor_,
+                     kTextLeft | kTextVCenter | kTextSingleLine);
     if (hasFocus()) {
         const int lineHeight = std::min(metrics.height(), box.height());
         const int top = box.top() + (box.height() - lineHeight) / 2;
-        FillSolid(painter, QRect(left + caretX, top, 1, lineHeight), TextColour(textColor_).rgba());
+        FillSolid(painter, Rect{left + caretX, top, 1, lineHeight}, TextColour(textColor_));
     }
     painter.restore();
 }

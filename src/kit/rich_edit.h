@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <cstdint>
 
 #include "kit/control.h"
@@ -56,7 +57,7 @@ public:
                                 bool& handled) override;
 
 protected:
-    void paintText(QPainter& painter) override;
+    void paintText(Painter& painter) override;
     void onButtonDown(Event& event) override;
     void onDoubleClick(Event& event) override;
     void onButtonUp(Event& event) override;
@@ -65,6 +66,7 @@ protected:
     void onAttached() override;
 
 private:
+    const FontDefinition& currentFontDefinition() const;
     QFont currentFont() const;
     QRect textBox() const;
     int positionAt(int x) const;

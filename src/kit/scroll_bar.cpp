@@ -125,7 +125,7 @@ ScrollBar::Part ScrollBar::partAt(QPoint point) const {
     return Background;
 }
 
-void ScrollBar::drawPart(QPainter& painter, Part part, const QRect& dest, bool hot, bool pushed) {
+void ScrollBar::drawPart(Painter& painter, Part part, const QRect& dest, bool hot, bool pushed) {
     const QString* pick = &images_[part][Normal];
     if (!isEnabled() && !images_[part][Disabled].isEmpty()) pick = &images_[part][Disabled];
     else if (pushed && !images_[part][Pushed].isEmpty()) pick = &images_[part][Pushed];
@@ -133,12 +133,12 @@ void ScrollBar::drawPart(QPainter& painter, Part part, const QRect& dest, bool h
     if (!pick->isEmpty()) drawImage(painter, *pick, dest);
 }
 
-void ScrollBar::paintBkImage(QPainter& painter) {
+void ScrollBar::paintBkImage(Painter& painter) {
     Control::paintBkImage(painter);
     drawPart(painter, Background, pos(), hotPart_ != Background, false);
 }
 
-void ScrollBar::paintStatus(QPainter& painter) {
+void ScrollBar::paintStatus(Painter& painter) {
     if (showButton1_) drawPart(painter, Button1, button1_, hotPart_ == Button1, pushedPart_ == Button1);
     if (showButton2_) drawPart(painter, Button2, button2_, hotPart_ == Button2, pushedPart_ == Button2);
     if (range_ <= 0 || thumb_.isEmpty()) return;

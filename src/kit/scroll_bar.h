@@ -38,8 +38,8 @@ public:
     const QRect& thumbRect() const { return thumb_; }
 
 protected:
-    void paintBkImage(QPainter& painter) override;
-    void paintStatus(QPainter& painter) override;
+    void paintBkImage(Painter& painter) override;
+    void paintStatus(Painter& painter) override;
     void onButtonDown(Event& event) override;
     void onDoubleClick(Event& event) override { onButtonDown(event); }
     void onButtonUp(Event& event) override;
@@ -52,7 +52,7 @@ private:
 
     void layoutParts();
     void scrollBy(int delta);
-    void drawPart(QPainter& painter, Part part, const QRect& dest, bool hot, bool pushed);
+    void drawPart(Painter& painter, Part part, const QRect& dest, bool hot, bool pushed);
     Part partAt(QPoint point) const;
 
     ScrollOwner* owner_ = nullptr;

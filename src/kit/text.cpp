@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "kit/control_registry.h"
+#include "kit/qt_painter.h"
 
 namespace tarvik::kit {
 namespace {
@@ -23,15 +24,7 @@ void* Text::getInterface(QStringView name) {
     return name == u"Text" ? this : Label::getInterface(name);
 }
 
-int Text::textFlags() const {
-    int flags = Qt::AlignTop | Qt::TextWordWrap;
-    switch (align()) {
-        case HorizontalAlign::Left: flags |= Qt::AlignLeft; break;
-        case HorizontalAlign::Center: flags |= Qt::AlignHCenter; break;
-        case HorizontalAlign::Right: flags |= Qt::AlignRight; break;
-    }
-    return flags;
-}
+unsigned Text::textFlags() const { return kTextTop | kTextWordWrap | AlignFlags(align()); }
 
 QSize Text::estimateSize(QSize available) const {
     QSize size = Control::estimateSize(available);
@@ -42,7 +35,7 @@ QSize Text::estimateSize(QSize available) const {
     int textHeight = 0;
     if (!text().isEmpty()) {
         textHeight = QFontMetrics(currentFont())
-                         .boundingRect(QRect(0, 0, wrapWidth, kMaxExtent), textFlags(), text())
+                         .boundingRect(QRect(0, 0, wrapWidth, kMaxExtent), QtTextFlags(textFlags()), text())
                          .height();
     }
     size.setHeight(std::max(textHeight + pad.top() + pad.bottom(), 0));

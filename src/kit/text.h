@@ -19,7 +19,7 @@ public:
     bool takesCaptionPress() const override { return true; }
 
 protected:
-    int textFlags() const override;
+    unsigned textFlags() const override;
 };
 
 }  // namespace tarvik::kit

@@ -163,11 +163,11 @@ void TileLayout::onWheel(Event& event) {
     else lineDown();
 }
 
-void TileLayout::paintChildren(QPainter& painter, const QRect& dirty) {
+void TileLayout::paintChildren(Painter& painter, const QRect& dirty) {
     Container::paintChildren(painter, dirty.intersected(view_));
 }
 
-void TileLayout::paint(QPainter& painter, const QRect& dirty) {
+void TileLayout::paint(Painter& painter, const QRect& dirty) {
     Container::paint(painter, dirty);
     if (scrollBar_ != nullptr && scrollBar_->isVisible()) {
         scrollBar_->paint(painter, pos().intersected(dirty));

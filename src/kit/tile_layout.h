@@ -37,7 +37,7 @@ public:
     ScrollBar* verticalScrollBar() const { return scrollBar_.get(); }
     void enableVerticalScrollBar(bool enable);
 
-    void paint(QPainter& painter, const QRect& dirty) override;
+    void paint(Painter& painter, const QRect& dirty) override;
     void attach(LayoutWindow* window, Control* parent) override;
     Control* findControlAt(QPoint point) override;
 
@@ -45,7 +45,7 @@ protected:
     void layoutChildren(const QRect& inner) override;
     void onWheel(Event& event) override;
     // Tiles show only inside the view: the inner area less the scroll bar.
-    void paintChildren(QPainter& painter, const QRect& dirty) override;
+    void paintChildren(Painter& painter, const QRect& dirty) override;
 
 private:
     // Places the tiles in a view `width` wide; returns the content's height.

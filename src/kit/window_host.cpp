@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
-#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QWheelEvent>
@@ -25,6 +24,7 @@
 #include "kit/input_messages.h"
 #include "kit/input_translation.h"
 #include "kit/layout_window.h"
+#include "kit/qt_painter.h"
 #include "platform/resources.h"
 
 namespace tarvik::kit {
@@ -130,8 +130,9 @@ bool WindowHost::event(QEvent* event) {
 }
 
 void WindowHost::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
+    QPainter qpainter(this);
     if (window_ == nullptr) return;
+    QtPainter painter(qpainter);
     window_->paintWindow(painter, event->rect());
 }
 

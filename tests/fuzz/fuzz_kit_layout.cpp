@@ -10,6 +10,7 @@
 #include "kit/layout_reader.h"
 #include "kit/layout_window.h"
 #include "kit/progress.h"
+#include "kit/qt_painter.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         window.widget()->resize(size);
         window.needLayout();
         window.applyPendingLayout();
-        QPainter painter(&canvas);
+        QPainter qpainter(&canvas);
+        kit::QtPainter painter(qpainter);
         window.paintWindow(painter, canvas.rect());
         for (const QPoint p : {QPoint(0, 0), QPoint(10, 30), QPoint(size.width() - 1, size.height() - 1)}) {
             window.hitTest(p);

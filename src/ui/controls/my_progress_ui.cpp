@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "kit/attribute_table.h"
-#include "kit/drawing.h"
+#include "kit/painter.h"
 #include "kit/notation.h"
 
 namespace tarvik {
@@ -70,7 +70,7 @@ void CMyProgressUI::setProgressColor(std::uint32_t argb) {
     invalidate();
 }
 
-void CMyProgressUI::paintStatus(QPainter& painter) {
+void CMyProgressUI::paintStatus(kit::Painter& painter) {
     // Step 1: repair the range and keep what was repaired, so that the control reports the
     // values it shows.
     const PaintedRange range = RepairRange(minimum(), maximum(), value());
@@ -109,8 +109,8 @@ void CMyProgressUI::paintStatus(QPainter& painter) {
     right = std::min(right, r);
     bottom = std::min(bottom, b);
     if (left >= right || top >= bottom) return;
-    const QRect filled(static_cast<int>(left), static_cast<int>(top),
-                       static_cast<int>(right - left), static_cast<int>(bottom - top));
+    const kit::Rect filled{static_cast<int>(left), static_cast<int>(top),
+                           static_cast<int>(right - left), static_cast<int>(bottom - top)};
     kit::FillSolid(painter, filled, progressColor_);
 }
 

@@ -31,7 +31,7 @@ class CMyProgressUI : public kit::Progress {
   protected:
     // Repairs the range (and keeps the repaired values), then fills the covered part of the
     // inset box with the progress colour: from the left, or from the bottom for a vertical bar.
-    void paintStatus(QPainter& painter) override;
+    void paintStatus(kit::Painter& painter) override;
 
   private:
     QMargins margins_;

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "kit/drawing.h"
+#include "kit/qt_painter.h"
 #include "kit/edit_buffer.h"
 #include "kit/input_messages.h"
 #include "kit/progress.h"
@@ -24,7 +24,7 @@ using test::TestWindow;
 
 class RedStatus : public Progress {
 protected:
-    void paintStatus(QPainter& painter) override { FillSolid(painter, pos(), 0xFFFF0000); }
+    void paintStatus(Painter& painter) override { FillSolid(painter, ToRect(pos()), 0xFFFF0000); }
 };
 
 TEST(ProgressTest, StatusIsPaintedAfterTheBackgroundAndBeforeTheBorder) {

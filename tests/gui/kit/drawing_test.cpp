@@ -1,4 +1,4 @@
-#include "kit/drawing.h"
+#include "kit/qt_painter.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +29,9 @@ TEST(DrawingTest, NinePieceKeepsCornersUnscaledAndStretchesTheRest) {
     canvas.fill(Qt::white);
     const QRect dest(5, 7, 120, 70);
     {
-        QPainter painter(&canvas);
-        DrawImage(painter, dest, picture, QRect(), QMargins(10, 10, 10, 10));
+        QPainter qpainter(&canvas);
+        QtPainter painter(qpainter);
+        DrawImage(painter, ToRect(dest), PictureOf(picture), Rect{}, Edges{10, 10, 10, 10});
     }
     // Corners: pixel for pixel, at each of the four corners of the box.
     const QPoint cornersIn[] = {{0, 0}, {20, 0}, {0, 20}, {20, 20}};
@@ -72,8 +73,9 @@ TEST(DrawingTest, SourceRectanglePicksOneFrameOfAStrip) {
         QImage canvas(45, 29, QImage::Format_ARGB32);
         canvas.fill(Qt::white);
         {
-            QPainter painter(&canvas);
-            DrawImage(painter, canvas.rect(), strip, QRect(frame * 45, 0, 45, 29), QMargins());
+            QPainter qpainter(&canvas);
+            QtPainter painter(qpainter);
+            DrawImage(painter, ToRect(canvas.rect()), PictureOf(strip), Rect{frame * 45, 0, 45, 29}, Edges{});
         }
         EXPECT_EQ(canvas.pixel(0, 0), colours[frame]);
         EXPECT_EQ(canvas.pixel(44, 28), colours[frame]);
@@ -94,8 +96,9 @@ TEST(DrawingTest, SolidFillBlendsByAlphaAndDrawsNothingForZero) {
         QImage canvas(4, 4, QImage::Format_ARGB32);
         canvas.fill(Qt::white);
         {
-            QPainter painter(&canvas);
-            FillSolid(painter, QRect(1, 1, 2, 2), c.argb);
+            QPainter qpainter(&canvas);
+            QtPainter painter(qpainter);
+            FillSolid(painter, Rect{1, 1, 2, 2}, c.argb);
         }
         const QRgb got = canvas.pixel(1, 1);
         EXPECT_NEAR(qRed(got), qRed(c.expected), 1) << std::hex << c.argb;
@@ -106,8 +109,8 @@ TEST(DrawingTest, SolidFillBlendsByAlphaAndDrawsNothingForZero) {
 }
 
 TEST(DrawingTest, TextColourIgnoresAlpha) {
-    EXPECT_EQ(TextColour(0x001C1C1C), QColor(0x1C, 0x1C, 0x1C, 255));
-    EXPECT_EQ(TextColour(0x80FF0000), QColor(255, 0, 0, 255));
+    EXPECT_EQ(TextColour(0x001C1C1C), 0xFF1C1C1Cu);
+    EXPECT_EQ(TextColour(0x80FF0000), 0xFFFF0000u);
 }
 
 }  // namespace

@@ -197,7 +197,7 @@ TEST(LayoutReaderTest, WindowAttributesFontsAndOneRootOnly) {
     EXPECT_EQ(document->window.sizeBox, QMargins(4, 4, 4, 4));
     EXPECT_EQ(document->window.caption, QMargins(0, 0, 0, 45));
     ASSERT_EQ(document->fonts.size(), 2u);
-    EXPECT_EQ(document->fonts[0].face, QStringLiteral("微软雅黑"));
+    EXPECT_EQ(document->fonts[0].face, u"微软雅黑");
     EXPECT_EQ(document->fonts[1].pixelSize, 24);
     EXPECT_TRUE(document->fonts[1].bold);
     EXPECT_EQ(document->root->name(), QStringLiteral("first"));

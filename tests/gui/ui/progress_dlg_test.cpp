@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kit/progress.h"
+#include "kit/qt_painter.h"
 #include "kit/skin_resources.h"
 #include "link/link_messages.h"
 #include "platform/message_numbers.h"
@@ -46,8 +47,9 @@ const Notice kLinkError{WM_LINK_ERROR, 0};
 int ValueShown(CProgressDlg& dialog) {
     auto* bar = dialog.findControl(u"myProgressUSB_Task")->interfaceAs<kit::Progress>(u"Progress");
     QImage image(bar->pos().size(), QImage::Format_ARGB32);
-    QPainter painter(&image);
-    painter.translate(-bar->pos().topLeft());
+    QPainter qpainter(&image);
+    qpainter.translate(-bar->pos().topLeft());
+    kit::QtPainter painter(qpainter);
     bar->paint(painter, bar->pos());
     return bar->value();
 }

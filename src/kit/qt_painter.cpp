@@ -1,0 +1,75 @@
+#include "kit/qt_painter.h"
+
+#include <QColor>
+#include <QFontMetrics>
+#include <QPen>
+#include <QStringList>
+#include <algorithm>
+
+namespace tarvik::kit {
+
+int QtTextFlags(unsigned flags) {
+    int qt = 0;
+    if (flags & kTextRight) qt |= Qt::AlignRight;
+    else if (flags & kTextHCenter) qt |= Qt::AlignHCenter;
+    else qt |= Qt::AlignLeft;
+    if (flags & kTextBottom) qt |= Qt::AlignBottom;
+    else if (flags & kTextVCenter) qt |= Qt::AlignVCenter;
+    else qt |= Qt::AlignTop;
+    if (flags & kTextWordWrap) qt |= Qt::TextWordWrap;
+    if (flags & kTextSingleLine) qt |= Qt::TextSingleLine;
+    return qt;
+}
+
+QFont MakeFont(const FontDefinition& definition) {
+    QFont font;
+    // The style hint makes fontconfig pick a sans-serif face when the named one is missing.
+    font.setFamilies(
+        QStringList{QString::fromStdU16String(definition.face), QStringLiteral("sans-serif")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(std::clamp(definition.pixelSize, 1, kMaxFontPixelSize));
+    font.setBold(definition.bold);
+    font.setItalic(definition.italic);
+    font.setUnderline(definition.underline);
+    return font;
+}
+
+void QtPainter::fillRect(const Rect& rect, std::uint32_t argb) {
+    painter_.fillRect(ToQRect(rect), QColor::fromRgba(argb));
+}
+
+void QtPainter::drawPicture(const Rect& dest, const Picture& picture, const Rect& source) {
+    if (picture.isNull()) return;
+    painter_.drawImage(ToQRect(dest), *static_cast<const QImage*>(picture.handle), ToQRect(source));
+}
+
+const QFont& QtPainter::fontFor(const FontDefinition& definition) {
+    if (!lastDefinition_ || !(*lastDefinition_ == definition)) {
+        lastFont_ = MakeFont(definition);
+        lastDefinition_ = definition;
+    }
+    return lastFont_;
+}
+
+void QtPainter::drawText(const Rect& box, std::u16string_view text, const FontDefinition& font,
+                         std::uint32_t rgb, unsigned flags) {
+    const QFont& qfont = fontFor(font);
+    QString shown = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    if (flags & kTextEndEllipsis) shown = QFontMetrics(qfont).elidedText(shown, Qt::ElideRight, box.width);
+    painter_.setFont(qfont);
+    painter_.setPen(QColor::fromRgb(TextColour(rgb)));
+    painter_.drawText(ToQRect(box), QtTextFlags(flags), shown);
+}
+
+void QtPainter::strokeRoundedRect(const Rect& outer, int penWidth, int radius, std::uint32_t argb) {
+    painter_.save();
+    painter_.setRenderHint(QPainter::Antialiasing);
+    painter_.setPen(QPen(QColor::fromRgba(argb), penWidth));
+    painter_.setBrush(Qt::NoBrush);
+    const qreal inset = penWidth / 2.0;
+    painter_.drawRoundedRect(QRectF(ToQRect(outer)).adjusted(inset, inset, -inset, -inset), radius,
+                             radius);
+    painter_.restore();
+}
+
+}  // namespace tarvik::kit
