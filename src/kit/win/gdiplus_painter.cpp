@@ -1,0 +1,186 @@
+#include "kit/win/gdiplus_painter.h"
+
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+
+namespace tarvik::kit::win {
+namespace {
+
+Gdiplus::Rect ToGdi(const Rect& r) { return Gdiplus::Rect(r.x, r.y, r.width, r.height); }
+
+Gdiplus::Color ColourOf(std::uint32_t argb) { return Gdiplus::Color(static_cast<Gdiplus::ARGB>(argb)); }
+
+// The face if the system has it, else the system's sans-serif face. The layouts name a face that
+// a system may lack; Wine knows no generic family and finds only the faces fontconfig offers.
+std::unique_ptr<Gdiplus::Font> MakeFont(const FontDefinition& definition) {
+    INT style = Gdiplus::FontStyleRegular;
+    if (definition.bold) style |= Gdiplus::FontStyleBold;
+    if (definition.italic) style |= Gdiplus::FontStyleItalic;
+    if (definition.underline) style |= Gdiplus::FontStyleUnderline;
+    const auto size = static_cast<Gdiplus::REAL>(std::clamp(definition.pixelSize, 1, kMaxFontPixelSize));
+    auto fontOf = [&](const Gdiplus::FontFamily* family) -> std::unique_ptr<Gdiplus::Font> {
+        if (family == nullptr || !family->IsAvailable()) return nullptr;
+        auto font = std::make_unique<Gdiplus::Font>(family, size, style, Gdiplus::UnitPixel);
+        return font->IsAvailable() ? std::move(font) : nullptr;
+    };
+    const std::wstring face(definition.face.begin(), definition.face.end());
+    for (const wchar_t* name : {face.c_str(), L"Segoe UI", L"Tahoma", L"Arial", L"DejaVu Sans"}) {
+        const Gdiplus::FontFamily family(name);
+        if (auto font = fontOf(&family)) return font;
+        if (name == face.c_str()) {
+            if (auto generic = fontOf(Gdiplus::FontFamily::GenericSansSerif())) return generic;
+        }
+    }
+    // No face at all: a font object that draws nothing, rather than none.
+    return std::make_unique<Gdiplus::Font>(L"", size, style, Gdiplus::UnitPixel);
+}
+
+}  // namespace
+
+GdiplusSession::GdiplusSession() {
+    Gdiplus::GdiplusStartupInput input;
+    status_ = Gdiplus::GdiplusStartup(&token_, &input, nullptr);
+}
+
+GdiplusSession::~GdiplusSession() {
+    if (ok()) Gdiplus::GdiplusShutdown(token_);
+}
+
+std::unique_ptr<Gdiplus::Bitmap> DecodePicture(const void* bytes, std::size_t size) {
+    if (bytes == nullptr || size == 0 || size > UINT_MAX) return nullptr;
+    IStream* stream = SHCreateMemStream(static_cast<const BYTE*>(bytes), static_cast<UINT>(size));
+    if (stream == nullptr) return nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> decoded(Gdiplus::Bitmap::FromStream(stream));
+    stream->Release();
+    if (!decoded || decoded->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    const INT width = static_cast<INT>(decoded->GetWidth());
+    const INT height = static_cast<INT>(decoded->GetHeight());
+    if (width <= 0 || height <= 0) return nullptr;
+    // A copy in one pixel format, drawn quickest and free of the stream the decoder may still
+    // read from.
+    auto picture = std::make_unique<Gdiplus::Bitmap>(width, height, PixelFormat32bppPARGB);
+    if (picture->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    Gdiplus::Graphics graphics(picture.get());
+    graphics.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+    if (graphics.DrawImage(decoded.get(), Gdiplus::Rect(0, 0, width, height), 0, 0, width, height,
+                           Gdiplus::UnitPixel) != Gdiplus::Ok) {
+        return nullptr;
+    }
+    return picture;
+}
+
+Picture PictureOf(Gdiplus::Bitmap& bitmap) {
+    return Picture{&bitmap, static_cast<int>(bitmap.GetWidth()), static_cast<int>(bitmap.GetHeight())};
+}
+
+GdiplusPainter::GdiplusPainter(Gdiplus::Graphics& graphics) : graphics_(graphics) {
+    // Pictures scale as Qt's painter scales them without smoothing: each target pixel takes the
+    // source pixel under its centre, and no neighbour bleeds in at a piece's edge.
+    graphics_.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+    graphics_.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    graphics_.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+}
+
+void GdiplusPainter::save() { saved_.push_back(graphics_.Save()); }
+
+void GdiplusPainter::restore() {
+    if (saved_.empty()) return;
+    graphics_.Restore(saved_.back());
+    saved_.pop_back();
+}
+
+void GdiplusPainter::setClip(const Rect& rect) {
+    graphics_.SetClip(ToGdi(rect), Gdiplus::CombineModeReplace);
+}
+
+void GdiplusPainter::intersectClip(const Rect& rect) {
+    graphics_.SetClip(ToGdi(rect), Gdiplus::CombineModeIntersect);
+}
+
+void GdiplusPainter::fillRect(const Rect& rect, std::uint32_t argb) {
+    Gdiplus::SolidBrush brush(ColourOf(argb));
+    graphics_.FillRectangle(&brush, ToGdi(rect));
+}
+
+void GdiplusPainter::drawPicture(const Rect& dest, const Picture& picture, const Rect& source) {
+    if (picture.isNull()) return;
+    if (dest.isEmpty() || source.isEmpty()) return;
+    auto* bitmap = const_cast<Gdiplus::Bitmap*>(static_cast<const Gdiplus::Bitmap*>(picture.handle));
+    // A part of the picture is copied out and drawn whole: GDI+ under Wine, given a source
+    // rectangle that does not start at the picture's top, samples the row above it for the
+    // first row of the destination.
+    std::unique_ptr<Gdiplus::Bitmap> part;
+    if (source.x != 0 || source.y != 0 || source.width != picture.width ||
+        source.height != picture.height) {
+        part.reset(bitmap->Clone(ToGdi(source), PixelFormat32bppPARGB));
+        if (!part || part->GetLastStatus() != Gdiplus::Ok) return;
+        bitmap = part.get();
+    }
+    graphics_.DrawImage(bitmap, ToGdi(dest));
+}
+
+const Gdiplus::Font& GdiplusPainter::fontFor(const FontDefinition& definition) {
+    if (!lastFont_ || !lastDefinition_ || !(*lastDefinition_ == definition)) {
+        lastFont_ = MakeFont(definition);
+        lastDefinition_ = definition;
+    }
+    return *lastFont_;
+}
+
+void GdiplusPainter::drawText(const Rect& box, std::u16string_view text, const FontDefinition& font,
+                              std::uint32_t rgb, unsigned flags) {
+    if (text.empty() || box.isEmpty()) return;
+    Gdiplus::StringFormat format;
+    format.SetAlignment((flags & kTextRight)     ? Gdiplus::StringAlignmentFar
+                        : (flags & kTextHCenter) ? Gdiplus::StringAlignmentCenter
+                                                 : Gdiplus::StringAlignmentNear);
+    format.SetLineAlignment((flags & kTextBottom)    ? Gdiplus::StringAlignmentFar
+                            : (flags & kTextVCenter) ? Gdiplus::StringAlignmentCenter
+                                                     : Gdiplus::StringAlignmentNear);
+    INT formatFlags = 0;
+    if (!(flags & kTextWordWrap) || (flags & kTextSingleLine)) formatFlags |= Gdiplus::StringFormatFlagsNoWrap;
+    format.SetFormatFlags(formatFlags);
+    format.SetTrimming((flags & kTextEndEllipsis) ? Gdiplus::StringTrimmingEllipsisCharacter
+                                                  : Gdiplus::StringTrimmingNone);
+    const std::wstring wide(text.begin(), text.end());
+    Gdiplus::SolidBrush brush(ColourOf(TextColour(rgb)));
+    const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(box.x), static_cast<Gdiplus::REAL>(box.y),
+                                static_cast<Gdiplus::REAL>(box.width),
+                                static_cast<Gdiplus::REAL>(box.height));
+    // The text stays inside its box, as on Qt.
+    const Gdiplus::GraphicsState state = graphics_.Save();
+    graphics_.SetClip(ToGdi(box), Gdiplus::CombineModeIntersect);
+    graphics_.DrawString(wide.c_str(), static_cast<INT>(wide.size()), &fontFor(font), layout, &format,
+                         &brush);
+    graphics_.Restore(state);
+}
+
+void GdiplusPainter::strokeRoundedRect(const Rect& outer, int penWidth, int radius,
+                                       std::uint32_t argb) {
+    const Gdiplus::REAL inset = penWidth / 2.0f;
+    const Gdiplus::REAL x = outer.x + inset, y = outer.y + inset;
+    const Gdiplus::REAL w = outer.width - 2 * inset, h = outer.height - 2 * inset;
+    const Gdiplus::REAL d = std::min({2.0f * radius, w, h});
+    if (w <= 0 || h <= 0) return;
+    Gdiplus::GraphicsPath path;
+    if (d > 0) {
+        path.AddArc(x, y, d, d, 180, 90);
+        path.AddArc(x + w - d, y, d, d, 270, 90);
+        path.AddArc(x + w - d, y + h - d, d, d, 0, 90);
+        path.AddArc(x, y + h - d, d, d, 90, 90);
+        path.CloseFigure();
+    } else {
+        path.AddRectangle(Gdiplus::RectF(x, y, w, h));
+    }
+    const Gdiplus::GraphicsState state = graphics_.Save();
+    graphics_.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    graphics_.SetPixelOffsetMode(Gdiplus::PixelOffsetModeNone);
+    Gdiplus::Pen pen(ColourOf(argb), static_cast<Gdiplus::REAL>(penWidth));
+    graphics_.DrawPath(&pen, &path);
+    graphics_.Restore(state);
+}
+
+}  // namespace tarvik::kit::win
