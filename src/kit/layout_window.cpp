@@ -11,6 +11,7 @@
 
 #include "kit/error_box.h"
 #include "kit/focus_order.h"
+#include "kit/frame_area.h"
 #include "kit/image_cache.h"
 #include "kit/image_description.h"
 #include "kit/input_messages.h"
@@ -470,19 +471,17 @@ QPoint LayoutWindow::mapFromScreen(QPoint screen) const {
 FrameHit LayoutWindow::hitTest(QPoint point) const {
     FrameHit hit;
     if (host_ == nullptr) return hit;
-    const QSize size = host_->size();
-    if (!host_->isMaximized() && !host_->isFullScreen()) {
-        const QMargins& box = attributes_.sizeBox;
-        if (point.x() < box.left()) hit.edges |= Qt::LeftEdge;
-        if (point.x() >= size.width() - box.right()) hit.edges |= Qt::RightEdge;
-        if (point.y() < box.top()) hit.edges |= Qt::TopEdge;
-        if (point.y() >= size.height() - box.bottom()) hit.edges |= Qt::BottomEdge;
-        if (hit.edges) {
-            hit.kind = FrameHit::Kind::Border;
-            return hit;
-        }
-    }
-    if (captionBand().contains(point)) {
+    const bool resizable = !host_->isMaximized() && !host_->isFullScreen();
+    const FrameArea area =
+        FrameAreaAt(host_->width(), host_->height(), ToEdges(attributes_.sizeBox),
+                    ToEdges(attributes_.caption), point.x(), point.y(), resizable);
+    if (area.kind == FrameArea::Kind::Border) {
+        hit.kind = FrameHit::Kind::Border;
+        if (area.edges & kEdgeLeft) hit.edges |= Qt::LeftEdge;
+        if (area.edges & kEdgeRight) hit.edges |= Qt::RightEdge;
+        if (area.edges & kEdgeTop) hit.edges |= Qt::TopEdge;
+        if (area.edges & kEdgeBottom) hit.edges |= Qt::BottomEdge;
+    } else if (area.kind == FrameArea::Kind::Caption) {
         const Control* under = findControlAt(point);
         if (under == nullptr || !under->takesCaptionPress()) hit.kind = FrameHit::Kind::Caption;
     }

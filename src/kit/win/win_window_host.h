@@ -1,0 +1,85 @@
+#pragma once
+
+#include <windows.h>
+// GDI+ after windows.h, which it needs.
+#include <gdiplus.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "kit/frame_area.h"
+#include "kit/painter.h"
+
+// The native side of a layout window on Windows: a frameless top-level window (owned by another
+// for a dialog) whose caption band and sizebox edges move and resize it through WM_NCHITTEST,
+// painted through the GDI+ painter on a back buffer, with its input handed on in the classic
+// message numbers, which on Windows are the system's own.
+//
+// Main thread only.
+namespace tarvik::kit::win {
+
+// What the host asks of the window it carries.
+class HostedWindow {
+public:
+    virtual ~HostedWindow() = default;
+    // What a client point is for (frame_area.h; a control that takes caption presses makes a
+    // caption point a client point).
+    virtual FrameArea frameAreaAt(int x, int y) = 0;
+    virtual void paint(Painter& painter, const Rect& dirty) = 0;
+    // Mouse, wheel, key and character messages, in client coordinates where they carry a point.
+    virtual void input(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) = 0;
+    virtual void resized(int width, int height) = 0;
+    // The system asks the window to close (Alt+F4, the task bar's close): the window decides.
+    virtual void closeRequested() = 0;
+};
+
+struct HostOptions {
+    HWND owner = nullptr;  // the owner of a dialog; none for the main window
+    std::wstring title;
+    int width = 0;
+    int height = 0;
+    int minWidth = 0;
+    int minHeight = 0;
+};
+
+// The system's hit code for a frame area: HTCAPTION, HTLEFT ... HTBOTTOMRIGHT, or HTCLIENT.
+LRESULT HitCode(const FrameArea& area);
+
+class WinWindowHost {
+public:
+    WinWindowHost(HostedWindow& window, const HostOptions& options);
+    ~WinWindowHost();
+    WinWindowHost(const WinWindowHost&) = delete;
+    WinWindowHost& operator=(const WinWindowHost&) = delete;
+
+    // False when the system window could not be made.
+    bool ok() const { return window_ != nullptr; }
+    HWND handle() const { return window_; }
+
+    void show();
+    void move(int x, int y);
+    void resize(int width, int height);
+    void invalidate();
+    void setEnabled(bool enabled);
+
+    // Paints `dirty` of the client area into `graphics`, as a paint of the window does.
+    void render(Gdiplus::Graphics& graphics, const Rect& dirty);
+
+    // Shows the window and dispatches every message of the thread, with the owner disabled,
+    // until `ended` is true after a dispatched message or the thread is told to quit (the quit is
+    // passed on to the outer loop). The owner is enabled and activated again before it returns.
+    void runModal(const std::function<bool()>& ended);
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void paintNow();
+
+    HostedWindow& hosted_;
+    HWND window_ = nullptr;
+    int minWidth_ = 0;
+    int minHeight_ = 0;
+};
+
+}  // namespace tarvik::kit::win
