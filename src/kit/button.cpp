@@ -3,9 +3,9 @@
 
 #include "kit/attribute_table.h"
 #include "kit/control_registry.h"
-#include "kit/qt_painter.h"
 #include "kit/input_messages.h"
 #include "kit/layout_window.h"
+#include "kit/qt_painter.h"
 
 namespace tarvik::kit {
 namespace {

@@ -4,11 +4,11 @@
 
 #include "kit/attribute_table.h"
 #include "kit/control_registry.h"
-#include "kit/qt_painter.h"
 #include "kit/image_cache.h"
 #include "kit/image_description.h"
 #include "kit/layout_window.h"
 #include "kit/notation.h"
+#include "kit/qt_painter.h"
 
 namespace tarvik::kit {
 namespace {

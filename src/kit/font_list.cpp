@@ -7,6 +7,11 @@ namespace tarvik::kit {
 FontList::FontList()
     : defaultDefinition_{u"sans-serif", 12}, default_(MakeFont(defaultDefinition_)) {}
 
+const FontList& FontList::Empty() {
+    static const FontList empty;
+    return empty;
+}
+
 void FontList::add(const FontDefinition& definition) {
     definitions_.push_back(definition);
     fonts_.push_back(MakeFont(definition));

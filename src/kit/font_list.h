@@ -11,6 +11,9 @@ namespace tarvik::kit {
 class FontList {
 public:
     FontList();
+    // A list without fonts, for a control that belongs to no window: it gives the default font.
+    // Main thread only.
+    static const FontList& Empty();
 
     void add(const FontDefinition& definition);
 

@@ -5,9 +5,9 @@
 
 #include "kit/attribute_table.h"
 #include "kit/control_registry.h"
-#include "kit/qt_painter.h"
 #include "kit/layout_window.h"
 #include "kit/notation.h"
+#include "kit/qt_painter.h"
 
 namespace tarvik::kit {
 namespace {
@@ -82,12 +82,11 @@ void Label::setTextPadding(const QMargins& padding) {
 }
 
 const FontDefinition& Label::currentFontDefinition() const {
-    static const FontList noWindow;
-    return (window() != nullptr ? window()->fonts() : noWindow).definition(font_);
+    return (window() != nullptr ? window()->fonts() : FontList::Empty()).definition(font_);
 }
 
 QFont Label::currentFont() const {
-    if (window() == nullptr) return FontList().font(font_);
+    if (window() == nullptr) return FontList::Empty().font(font_);
     return window()->fonts().font(font_);
 }
 

@@ -1,10 +1,8 @@
 #include "kit/list_item.h"
 
-#include <QFontMetrics>
-
 #include "kit/control_registry.h"
-#include "kit/qt_painter.h"
 #include "kit/layout_window.h"
+#include "kit/qt_painter.h"
 
 namespace tarvik::kit {
 namespace {
@@ -14,6 +12,11 @@ namespace {
         return std::make_unique<ListItem>();
     });
 
+// The list's text style is written in the classic drawing flags, which the painter's flags
+// share.
+static_assert(kDtCenter == kTextHCenter && kDtRight == kTextRight && kDtVCenter == kTextVCenter &&
+              kDtBottom == kTextBottom && kDtSingleLine == kTextSingleLine &&
+              kDtEndEllipsis == kTextEndEllipsis);
 
 }  // namespace
 
@@ -75,9 +78,8 @@ void ListItem::paintText(Painter& painter) {
     else if (selected_) colour = list->selectedTextColor;
     else if (hot_) colour = list->hotTextColor;
 
-    static const FontList noWindow;
     const FontDefinition& font =
-        (window() != nullptr ? window()->fonts() : noWindow).definition(list->font);
+        (window() != nullptr ? window()->fonts() : FontList::Empty()).definition(list->font);
     // A list item's text is always one line; the style places it and may end it in an ellipsis.
     constexpr unsigned kPlacement = kTextHCenter | kTextRight | kTextVCenter | kTextBottom | kTextEndEllipsis;
     painter.drawText(ToRect(box), ToView(text()), font, colour,

@@ -7,10 +7,10 @@
 
 #include "kit/attribute_table.h"
 #include "kit/control_registry.h"
-#include "kit/qt_painter.h"
 #include "kit/input_messages.h"
 #include "kit/layout_window.h"
 #include "kit/notation.h"
+#include "kit/qt_painter.h"
 
 namespace tarvik::kit {
 namespace {
@@ -157,12 +157,11 @@ bool RichEdit::handleKeyDown(std::uintptr_t key) {
 }
 
 const FontDefinition& RichEdit::currentFontDefinition() const {
-    static const FontList noWindow;
-    return (window() != nullptr ? window()->fonts() : noWindow).definition(font_);
+    return (window() != nullptr ? window()->fonts() : FontList::Empty()).definition(font_);
 }
 
 QFont RichEdit::currentFont() const {
-    if (window() == nullptr) return FontList().font(font_);
+    if (window() == nullptr) return FontList::Empty().font(font_);
     return window()->fonts().font(font_);
 }
 
