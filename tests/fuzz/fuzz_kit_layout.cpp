@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         window.needLayout();
         window.applyPendingLayout();
         QPainter qpainter(&canvas);
-        kit::QtPainter painter(qpainter);
+        tarvik::kit::QtPainter painter(qpainter);
         window.paintWindow(painter, canvas.rect());
         for (const QPoint p : {QPoint(0, 0), QPoint(10, 30), QPoint(size.width() - 1, size.height() - 1)}) {
             window.hitTest(p);
