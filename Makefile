@@ -47,7 +47,7 @@ windows-deps: deps
 windows: windows-deps
 	JOBS=$(JOBS) ./scripts/windows-third-party build-windows/third-party
 	cmake --preset default
-	cmake --build --preset default -j $(JOBS) --target tarvik_standin_firmware_file
+	cmake --build --preset default -j $(JOBS) --target tarvik_standin_firmware_file tarvik_skinpack
 	cmake --preset windows
 	cmake --build --preset windows -j $(JOBS)
 
