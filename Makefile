@@ -5,7 +5,7 @@ FIRMWARE ?=
 firmware_option = $(if $(FIRMWARE),-DTARVIK_DIAGNOSE_FIRMWARE=$(abspath $(FIRMWARE)))
 
 .PHONY: all deps build test test-default test-asan test-tsan test-vm bench run demo install uninstall \
-        package package-test screenshot clean windows-deps windows test-windows
+        package package-test screenshot clean windows-deps windows test-windows windows-package
 
 all: build
 
@@ -53,6 +53,12 @@ windows: windows-deps
 
 test-windows: windows
 	ctest --preset windows -j $(JOBS)
+
+# The Windows release: build-windows/tarvik-diagnose-<version>-windows-x64.zip, the programs and
+# README-Windows.txt (packaging/windows; `make windows` builds it too).
+windows-package: windows
+	cmake --build --preset windows --target windows-package
+	@ls build-windows/tarvik-diagnose-*-windows-x64.zip
 
 # Both programs need a display; without one they say so in one line and stop before building.
 no_display = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,no-display)

@@ -62,8 +62,9 @@ function(tarvik_import_host_tools)
 endfunction()
 
 # A console program: wmain with the command line in UTF-16 (-municode), the console subsystem,
-# and checked like the tests for importing system DLLs only.
+# linked without symbols (-s: half the size; the release zip takes the file as it is), and checked
+# like the tests for importing system DLLs only.
 function(tarvik_windows_console_program target)
-  target_link_options(${target} PRIVATE -municode)
+  target_link_options(${target} PRIVATE -municode -s)
   set_property(GLOBAL APPEND PROPERTY TARVIK_WINDOWS_EXECUTABLES ${target})
 endfunction()
