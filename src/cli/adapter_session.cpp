@@ -1,11 +1,10 @@
 #include "cli/adapter_session.h"
 
 #include <cctype>
-#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <csignal>
 #include <optional>
 
 #include "cli/explanations.h"
