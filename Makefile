@@ -5,7 +5,7 @@ FIRMWARE ?=
 firmware_option = $(if $(FIRMWARE),-DTARVIK_DIAGNOSE_FIRMWARE=$(abspath $(FIRMWARE)))
 
 .PHONY: all deps build test test-default test-asan test-tsan test-vm bench run demo install uninstall \
-        package package-test screenshot clean windows-deps windows test-windows
+        package package-test screenshot clean windows-deps windows test-windows windows-package
 
 all: build
 
@@ -47,12 +47,18 @@ windows-deps: deps
 windows: windows-deps
 	JOBS=$(JOBS) ./scripts/windows-third-party build-windows/third-party
 	cmake --preset default
-	cmake --build --preset default -j $(JOBS) --target tarvik_standin_firmware_file
+	cmake --build --preset default -j $(JOBS) --target tarvik_standin_firmware_file tarvik_skinpack
 	cmake --preset windows
 	cmake --build --preset windows -j $(JOBS)
 
 test-windows: windows
 	ctest --preset windows -j $(JOBS)
+
+# The Windows release: build-windows/tarvik-diagnose-<version>-windows-x64.zip, the programs and
+# README-Windows.txt (packaging/windows; `make windows` builds it too).
+windows-package: windows
+	cmake --build --preset windows --target windows-package
+	@ls build-windows/tarvik-diagnose-*-windows-x64.zip
 
 # Both programs need a display; without one they say so in one line and stop before building.
 no_display = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,no-display)

@@ -42,8 +42,15 @@ add_compile_definitions(UNICODE _UNICODE NOMINMAX)
 set(CMAKE_CROSSCOMPILING_EMULATOR
     "${PROJECT_SOURCE_DIR}/tests/windows/wine-run;${TARVIK_WINE_PREFIX}")
 
-# Stands in for tools/: the stand-in firmware the Linux build wrote.
+# Stands in for tools/: the skin archive packer and the stand-in firmware of the Linux build.
 function(tarvik_import_host_tools)
+  set(skinpack "${TARVIK_HOST_BUILD_DIR}/bin/tarvik_skinpack")
+  if(NOT EXISTS "${skinpack}")
+    message(FATAL_ERROR "No tarvik_skinpack in ${TARVIK_HOST_BUILD_DIR}: build the Linux "
+                        "build's host tools first (make windows does)")
+  endif()
+  add_executable(tarvik_skinpack IMPORTED GLOBAL)
+  set_target_properties(tarvik_skinpack PROPERTIES IMPORTED_LOCATION "${skinpack}")
   set(standin
       "${TARVIK_HOST_BUILD_DIR}/tools/standin_firmware/Tarvik_Diagnose_Firmware.standin.bin")
   if(NOT EXISTS "${standin}")
@@ -52,4 +59,12 @@ function(tarvik_import_host_tools)
   endif()
   add_custom_target(tarvik_standin_firmware_file)
   set_property(GLOBAL PROPERTY TARVIK_STANDIN_FIRMWARE_FILE "${standin}")
+endfunction()
+
+# A console program: wmain with the command line in UTF-16 (-municode), the console subsystem,
+# linked without symbols (-s: half the size; the release zip takes the file as it is), and checked
+# like the tests for importing system DLLs only.
+function(tarvik_windows_console_program target)
+  target_link_options(${target} PRIVATE -municode -s)
+  set_property(GLOBAL APPEND PROPERTY TARVIK_WINDOWS_EXECUTABLES ${target})
 endfunction()

@@ -1,12 +1,8 @@
 #include "cli/adapter_session.h"
 
-#include <signal.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -14,6 +10,7 @@
 #include "cli/explanations.h"
 #include "cli/report_destination.h"
 #include "cli/terminal_display.h"
+#include "cli/terminal_io.h"
 #include "discovery/adapter_discovery.h"
 #include "firmware/flash_layout.h"
 #include "firmware/upgrade_image.h"
@@ -96,8 +93,12 @@ class ObservedInstallationQueue final : public DeviceInstallationQueue {
 
 class AdapterSession final : public WindowMessageReceiver {
   public:
-    AdapterSession(const CliOptions& options, PollEventLoop& loop, Console& console, int signalFd)
-        : options_(options), loop_(loop), console_(console), signalFd_(signalFd) {}
+    AdapterSession(const CliOptions& options, MainEventLoop& loop, Console& console,
+                   bool stopRequestsCaught)
+        : options_(options),
+          loop_(loop),
+          console_(console),
+          stopRequestsCaught_(stopRequestsCaught) {}
 
     ~AdapterSession() override {
         if (handle_ != 0) UnregisterWindow(handle_);
@@ -122,7 +123,7 @@ class AdapterSession final : public WindowMessageReceiver {
     void onFirmwareNeeded(bool recover);
     void onStatus(std::uintptr_t mode, std::intptr_t size);
     void onProgress(unsigned percent);
-    void onAnswer();
+    void onAnswer(std::string line, bool ended);
     void onSignal();
     void startUpgrade();
 
@@ -134,9 +135,9 @@ class AdapterSession final : public WindowMessageReceiver {
     Outcome alreadyDiagnoseFirmware(const char* more) const;
 
     const CliOptions& options_;
-    PollEventLoop& loop_;
+    MainEventLoop& loop_;
     Console& console_;
-    int signalFd_;
+    bool stopRequestsCaught_;
     WindowHandle handle_ = 0;
     std::optional<ObservedInstallationQueue> queue_;
     std::string destination_;
@@ -146,7 +147,6 @@ class AdapterSession final : public WindowMessageReceiver {
     std::string adapterPath_;
     std::string lastShown_;
     unsigned ticks_ = 0;
-    std::string answer_;
     std::string fromVersion_;
     std::optional<ProgressMeter> meter_;
     bool warnedAboutStopping_ = false;
@@ -198,7 +198,7 @@ std::optional<Outcome> AdapterSession::startDiscovery() {
     handle_ = RegisterWindow(this);
     queue_.emplace(CurrentDeviceInstallationQueue());
     InstallDeviceInstallationQueue(&*queue_);
-    if (signalFd_ >= 0) loop_.watchReadable(signalFd_, [this] { onSignal(); });
+    if (stopRequestsCaught_) loop_.watchReadable(StopRequests::Handle(), [this] { onSignal(); });
 
     // The window program's start-up order.
     InitLinkBuffers();
@@ -209,7 +209,7 @@ std::optional<Outcome> AdapterSession::startDiscovery() {
         return Failed(
             "Error",
             "The adapter link could not be started (error " + std::to_string(worker) + ").",
-            std::strerror(worker));
+            SystemErrorText(worker));
     }
     FindPresentAdapter();
 
@@ -499,19 +499,15 @@ void AdapterSession::onFirmwareNeeded(bool recover) {
     }
     phase_ = Phase::Asking;
     console_.ask(question.substr(lineEnd + 1) + " [y/N] ");
-    loop_.watchReadable(STDIN_FILENO, [this] { onAnswer(); });
+    if (!AnswerReader::Start(loop_, [this](std::string line, bool ended) {
+            onAnswer(std::move(line), ended);
+        })) {
+        onAnswer("", true);
+    }
 }
 
-void AdapterSession::onAnswer() {
-    char chunk[256];
-    const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-    const bool ended = n <= 0;
-    if (!ended) answer_.append(chunk, static_cast<std::size_t>(n));
-    if (!ended && answer_.find('\n') == std::string::npos) return;
-    loop_.unwatch(STDIN_FILENO);
-
-    std::string word = answer_.substr(0, answer_.find('\n'));
+void AdapterSession::onAnswer(std::string word, bool ended) {
+    if (phase_ != Phase::Asking) return;
     word.erase(0, word.find_first_not_of(" \t"));
     word.erase(word.find_last_not_of(" \t\r") + 1);
     for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -622,9 +618,9 @@ void AdapterSession::onStatus(std::uintptr_t mode, std::intptr_t size) {
 }
 
 void AdapterSession::onSignal() {
-    signalfd_siginfo info{};
-    if (::read(signalFd_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return;
-    if (phase_ == Phase::Writing && !warnedAboutStopping_ && info.ssi_signo == SIGINT) {
+    const int signal = StopRequests::Take();
+    if (signal == 0) return;
+    if (phase_ == Phase::Writing && !warnedAboutStopping_ && signal == SIGINT) {
         warnedAboutStopping_ = true;
         console_.note(
             "The firmware is being written: stopping now leaves the adapter without a "
@@ -636,7 +632,7 @@ void AdapterSession::onSignal() {
                   writing ? "The firmware was not written completely: install it again with \"" +
                                 std::string(kUpgradeCommand) + "\" before the adapter is used."
                           : "",
-                  128 + static_cast<int>(info.ssi_signo), "stopped"));
+                  128 + signal, "stopped"));
 }
 
 void AdapterSession::finish(Outcome outcome) {
@@ -647,11 +643,11 @@ void AdapterSession::finish(Outcome outcome) {
 
 }  // namespace
 
-Outcome RunAdapterCommand(const CliOptions& options, PollEventLoop& loop, Console& console,
-                          const ServiceInstaller& install, int signalFd) {
+Outcome RunAdapterCommand(const CliOptions& options, MainEventLoop& loop, Console& console,
+                          const ServiceInstaller& install, bool stopRequestsCaught) {
     // The link worker and discovery may still reach the session until the process ends, which
     // follows right after: it is never destroyed.
-    auto* session = new AdapterSession(options, loop, console, signalFd);
+    auto* session = new AdapterSession(options, loop, console, stopRequestsCaught);
     return session->run(install);
 }
 

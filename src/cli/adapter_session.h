@@ -6,7 +6,7 @@
 #include "cli/cli_options.h"
 #include "cli/console.h"
 #include "cli/outcome.h"
-#include "platform/linux/poll_event_loop.h"
+#include "platform/main_event_loop.h"
 
 // The terminal program's road to the adapter, for report, upgrade and status: the same
 // discovery, link worker, firmware and report code as the window program, with the terminal in
@@ -23,8 +23,9 @@ using ServiceInstaller = std::function<int(DescriptorWatcher& watcher, std::stri
 // by the caller) until it ends. Before anything else it takes the single-instance lock that the
 // window program takes too, and checks what can be checked without the adapter (the report's
 // destination, whether an upgrade can be confirmed); only then are the device services installed.
-// `signalFd` is a signalfd for SIGINT and SIGTERM, or -1.
-Outcome RunAdapterCommand(const CliOptions& options, PollEventLoop& loop, Console& console,
-                          const ServiceInstaller& install, int signalFd);
+// `stopRequestsCaught` tells whether StopRequests::Catch() succeeded, so that Ctrl-C reaches the
+// session.
+Outcome RunAdapterCommand(const CliOptions& options, MainEventLoop& loop, Console& console,
+                          const ServiceInstaller& install, bool stopRequestsCaught);
 
 }  // namespace tarvik::cli

@@ -4,12 +4,15 @@
 
 #include <cstdio>
 
+#include "cli/terminal_io.h"
 #include "cli/terminal_program.h"
 #include "firmware/standin_gate.h"
 #include "sim/scenario_file.h"
 #include "sim/simulated_program_services.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+[[noreturn]] void Run(int argc, char** argv) {
     // The simulated program carries the stand-in firmware and may use it: --version says so.
     tarvik::SetStandInFirmwarePermitted(true);
     tarvik::cli::RunTerminalProgram(
@@ -26,3 +29,16 @@ int main(int argc, char** argv) {
             return 0;
         });
 }
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+    tarvik::cli::Utf8Arguments args(argc, argv);
+    Run(args.argc(), args.argv());
+}
+#else
+int main(int argc, char** argv) {
+    Run(argc, argv);
+}
+#endif

@@ -17,7 +17,8 @@ std::optional<std::int32_t> LinkErrorCode(std::string_view line);
 // For the "USB Error" line of a failed adapter job.
 std::string ExplainLinkError(std::string_view line);
 
-// For "Save File Failure(code)": the report could not be written.
-std::string ExplainSaveFailure(int errnoValue);
+// For "Save File Failure(code)": the report could not be written. `code` is the system's error
+// code (errno on Linux, a Win32 code on Windows).
+std::string ExplainSaveFailure(int code);
 
 }  // namespace tarvik::cli

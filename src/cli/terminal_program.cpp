@@ -1,9 +1,5 @@
 #include "cli/terminal_program.h"
 
-#include <signal.h>
-#include <sys/signalfd.h>
-
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +7,7 @@
 #include "cli/console.h"
 #include "cli/inspect_command.h"
 #include "cli/outcome.h"
+#include "cli/terminal_io.h"
 #include "firmware/diagnose_firmware.h"
 #include "platform/process.h"
 #include "tarvik_version.h"
@@ -31,21 +28,6 @@ std::string_view CommandKey(Command command) {
         default:
             return "";
     }
-}
-
-// Ctrl-C and a termination request reach the main loop through a descriptor, so that the
-// session decides what they mean (at a question, while the firmware is written). Blocked here,
-// before any other thread starts, so that every thread inherits the block and none of them takes
-// the signal itself. Returns -1 when that cannot be arranged; the signals then act as usual.
-int SignalDescriptor() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) return -1;
-    const int fd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
-    if (fd < 0) pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
-    return fd;
 }
 
 [[noreturn]] void End(const Outcome& outcome, Command command, Console& console) {
@@ -93,15 +75,19 @@ void RunTerminalProgram(int argc, char** argv, std::string_view program,
             break;
     }
 
-    const int signalFd = SignalDescriptor();
-    PollEventLoop loop;
+    // Before any other thread starts: Ctrl-C and termination requests reach the session through
+    // the main loop, so that it decides what they mean (at a question, while the firmware is
+    // written).
+    const bool stopRequestsCaught = StopRequests::Catch();
+    MainEventLoop loop;
     if (loop.startError() != 0) {
-        End(Failed("Error", "The main loop cannot start.", std::strerror(loop.startError())),
+        End(Failed("Error", "The main loop cannot start.", SystemErrorText(loop.startError())),
             options.command, console);
     }
     InstallWindowMessageRouter(&loop);
     InstallTimerService(&loop);
-    End(RunAdapterCommand(options, loop, console, install, signalFd), options.command, console);
+    End(RunAdapterCommand(options, loop, console, install, stopRequestsCaught), options.command,
+        console);
 }
 
 }  // namespace tarvik::cli

@@ -2,20 +2,28 @@
 
 #include <functional>
 
-// Watching file descriptors from the main thread's event loop.
+// Watching file descriptors (on Windows: waitable handles) from the main thread's event loop.
 namespace tarvik {
+
+#ifdef _WIN32
+// A handle the system can wait on (an event, a waitable timer, console input).
+using Watchable = void*;
+#else
+// A file descriptor.
+using Watchable = int;
+#endif
 
 class DescriptorWatcher {
 public:
     virtual ~DescriptorWatcher() = default;
 
-    // Calls `onReadable` on the main thread each time `fd` has data to read, until unwatch(fd).
-    // The callback is expected to read what is there; otherwise it is called again. Returns false
-    // when the descriptor cannot be watched.
-    virtual bool watchReadable(int fd, std::function<void()> onReadable) = 0;
+    // Calls `onReadable` on the main thread each time `fd` has data to read (a handle: each time
+    // it is signalled), until unwatch(fd). The callback is expected to read what is there (reset
+    // the handle); otherwise it is called again. Returns false when it cannot be watched.
+    virtual bool watchReadable(Watchable fd, std::function<void()> onReadable) = 0;
 
     // Stops watching `fd`; call it before the descriptor is closed.
-    virtual void unwatch(int fd) = 0;
+    virtual void unwatch(Watchable fd) = 0;
 };
 
 }  // namespace tarvik

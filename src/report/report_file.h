@@ -20,9 +20,9 @@ inline constexpr int kNotARegularFile = EINVAL;
 // - A new file is created (0666 before the umask) and written; a write that fails leaves it as
 //   far as it got.
 // - An existing file is replaced: the report goes into a new file beside it, which takes its
-//   place, its name and its permissions only once it is complete, on disk and closed. Whatever
-//   fails before, the old file stays as it was. The user must be allowed to write the old file,
-//   as to overwrite it. A symbolic link keeps leading to the report. In a folder that takes no
+//   place, its name and its permissions only once it is complete, on disk and closed (on Windows
+//   it takes the access rights of a new file in that folder). Whatever fails before, the old file
+//   stays as it was. The user must be allowed to write the old file, as to overwrite it. A symbolic link keeps leading to the report. In a folder that takes no
 //   new file, a file the user may write is overwritten in place instead.
 // - A path that names a directory gives EISDIR, one that names anything else but an ordinary file
 //   kNotARegularFile, without opening it: a FIFO would block the caller for good.

@@ -6,8 +6,8 @@
 
 #include "platform/descriptor_watcher.h"
 
-// A one-shot timer on the main thread's event loop: a timerfd on the monotonic clock, watched by
-// the descriptor watcher. The callback runs when the loop next looks after the deadline, never
+// A one-shot timer on the main thread's event loop: a timerfd on the monotonic clock (on Windows a
+// waitable timer), watched by the descriptor watcher. The callback runs when the loop next looks after the deadline, never
 // from inside armAt().
 namespace tarvik::sim {
 
@@ -20,7 +20,7 @@ class DeadlineTimer {
     DeadlineTimer(const DeadlineTimer&) = delete;
     DeadlineTimer& operator=(const DeadlineTimer&) = delete;
 
-    // Makes the timerfd and has it watched. Returns 0 or an errno value. Main thread.
+    // Makes the timer and has it watched. Returns 0 or the system's error code. Main thread.
     std::int32_t start();
 
     // Fires once at `deadline` (at once when it has passed), replacing any earlier deadline.
@@ -32,7 +32,13 @@ class DeadlineTimer {
 
     DescriptorWatcher& watcher_;
     std::function<void()> onExpired_;
+#ifdef _WIN32
+    void* timer_ = nullptr;
+    Clock::time_point deadline_;
+    bool armed_ = false;
+#else
     int fd_ = -1;
+#endif
 };
 
 }  // namespace tarvik::sim

@@ -10,7 +10,8 @@
 
 // Carries the simulated adapter's plug changes to the main thread. A change may happen on any
 // thread (an "unplug" fault pulls the adapter out on its own thread); push() queues it and wakes
-// the main thread's event loop through an eventfd that the descriptor watcher watches, and the
+// the main thread's event loop through an eventfd (on Windows an event) that the descriptor
+// watcher watches, and the
 // main thread hands the changes on one by one, in the order they happened.
 namespace tarvik::sim {
 
@@ -31,7 +32,7 @@ class PlugEventRelay {
     PlugEventRelay(const PlugEventRelay&) = delete;
     PlugEventRelay& operator=(const PlugEventRelay&) = delete;
 
-    // Makes the eventfd and has it watched. Returns 0 or an errno value. Main thread.
+    // Makes the wake-up and has it watched. Returns 0 or the system's error code. Main thread.
     std::int32_t start();
 
     // Queues a change. Any thread; never waits for the main thread.
@@ -44,9 +45,16 @@ class PlugEventRelay {
     void deliverPending();
 
   private:
+    void wake();
+    void resetWake();
+
     DescriptorWatcher& watcher_;
     Handler handler_;
-    int wakeFd_ = -1;
+#ifdef _WIN32
+    Watchable wake_ = nullptr;
+#else
+    Watchable wake_ = -1;
+#endif
 
     mutable std::mutex mutex_;
     std::deque<PlugEvent> queue_;

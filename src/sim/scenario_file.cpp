@@ -1,11 +1,13 @@
 #include "sim/scenario_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#ifdef _WIN32
+#include "platform/win/wide_text.h"
+#endif
 
 namespace tarvik::sim {
 namespace {
@@ -15,22 +17,24 @@ constexpr std::size_t kMaxScenarioSize = 1 << 20;
 
 // Reads the whole file, up to one byte past the limit. Returns 0 or an errno value.
 int ReadFile(const std::string& path, std::string* text) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
+#ifdef _WIN32
+    std::FILE* file = ::_wfopen(Widen(path).c_str(), L"rb");
+#else
+    std::FILE* file = std::fopen(path.c_str(), "rbe");
+#endif
+    if (file == nullptr) return errno != 0 ? errno : ENOENT;
     text->clear();
     char buffer[16384];
     int result = 0;
     while (text->size() <= kMaxScenarioSize) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            result = errno;
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
+        text->append(buffer, n);
+        if (n < sizeof buffer) {
+            if (std::ferror(file)) result = errno != 0 ? errno : EIO;
             break;
         }
-        if (n == 0) break;
-        text->append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
+    std::fclose(file);
     return result;
 }
 

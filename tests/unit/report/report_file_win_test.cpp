@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "link/adapter_link.h"
 #include "report/report_file.h"
+#include "report/report_file_win.h"
 #include "report_test_support.h"
 
 // How the report file fails on Windows, and its name in UTF-8; report_file_content_test.cpp
@@ -56,6 +58,51 @@ TEST_F(ReportFileWinTest, AFileAnotherProgramHoldsIsASharingViolation) {
     EXPECT_EQ(WriteReportFile(path.string(), data), ERROR_SHARING_VIOLATION);
     CloseHandle(held);
     EXPECT_EQ(ReadFileBytes(path.string()), std::vector<std::uint8_t>{'x'});
+}
+
+// Only the files named here, and none of a failed or finished save's own.
+std::vector<std::string> FolderListing(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(ReportFileWinTest, AnOldReportIsReplacedWholeOrKeptAsItWas) {
+    const std::filesystem::path path = folder.path() / "report.txt";
+    std::ofstream(path, std::ios::binary) << std::string(500, 'o');
+    const auto data = PatternBytes(10, 3);
+
+    // Another program reads the old report, letting others read and write it but not remove
+    // it: the complete new report cannot take its place, and the old one stays whole.
+    const HANDLE reader =
+        CreateFileW(path.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_NE(WriteReportFile(path.string(), data), 0);
+    CloseHandle(reader);
+    EXPECT_EQ(ReadFileBytes(path.string()), std::vector<std::uint8_t>(500, 'o'));
+    EXPECT_EQ(FolderListing(folder.path()), std::vector<std::string>{"report.txt"});
+
+    ASSERT_EQ(WriteReportFile(path.string(), data), 0);
+    EXPECT_EQ(ReadFileBytes(path.string()).size(), 64u + data.size()) << "nothing of the old left";
+    EXPECT_EQ(FolderListing(folder.path()), std::vector<std::string>{"report.txt"});
+}
+
+TEST_F(ReportFileWinTest, ANewReportNeverReplacesAFile) {
+    const std::filesystem::path path = folder.path() / "report.txt";
+    const auto data = PatternBytes(10, 4);
+    ASSERT_EQ(WriteNewReportFile(path.string(), data), 0);
+    EXPECT_EQ(ReadFileBytes(path.string()).size(), 74u);
+
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "keep";
+    EXPECT_EQ(WriteNewReportFile(path.string(), data), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(ReadFileBytes(path.string()), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(FolderListing(folder.path()), std::vector<std::string>{"report.txt"});
+    EXPECT_NE(WriteNewReportFile(folder.File("no/such/folder/report.txt"), data), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "no"));
 }
 
 TEST_F(ReportFileWinTest, TakesItsNameInUtf8) {

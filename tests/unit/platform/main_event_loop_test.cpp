@@ -1,7 +1,12 @@
-#include "platform/linux/poll_event_loop.h"
+#include "platform/main_event_loop.h"
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -31,7 +36,7 @@ class HandlerWindow : public WindowMessageReceiver {
     const WindowHandle handle;
 };
 
-class PollEventLoopTest : public ::testing::Test {
+class MainEventLoopTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(loop.startError(), 0);
@@ -47,10 +52,10 @@ class PollEventLoopTest : public ::testing::Test {
     }
 
     static constexpr std::uintptr_t kGuardTimer = 77;
-    PollEventLoop loop;
+    MainEventLoop loop;
 };
 
-TEST_F(PollEventLoopTest, MessagesFromAnotherThreadArriveInOrderAndQuitEndsTheRun) {
+TEST_F(MainEventLoopTest, MessagesFromAnotherThreadArriveInOrderAndQuitEndsTheRun) {
     constexpr std::uintptr_t kCount = 5000;
     std::vector<std::uintptr_t> seen;
     HandlerWindow window([&](const Message& m) {
@@ -70,7 +75,7 @@ TEST_F(PollEventLoopTest, MessagesFromAnotherThreadArriveInOrderAndQuitEndsTheRu
 }
 
 // The timer procedures are plain functions: they reach the test through these.
-PollEventLoop* currentLoop = nullptr;
+MainEventLoop* currentLoop = nullptr;
 std::vector<std::uintptr_t> ticks;
 
 void CountingProc(WindowHandle window, std::uint32_t message, std::uintptr_t id, std::uint32_t) {
@@ -84,7 +89,7 @@ void CountingProc(WindowHandle window, std::uint32_t message, std::uintptr_t id,
     if (id == 2 && !currentLoop->isTimerRunning(window, 1)) currentLoop->quit(0);
 }
 
-TEST_F(PollEventLoopTest, TimersTickUntilKilledEvenFromTheirOwnProcedure) {
+TEST_F(MainEventLoopTest, TimersTickUntilKilledEvenFromTheirOwnProcedure) {
     HandlerWindow window([](const Message&) {});
     guard(window.handle);
     currentLoop = &loop;
@@ -98,7 +103,7 @@ TEST_F(PollEventLoopTest, TimersTickUntilKilledEvenFromTheirOwnProcedure) {
     EXPECT_FALSE(loop.killTimer(window.handle, 1)) << "a stopped timer cannot be killed again";
 }
 
-TEST_F(PollEventLoopTest, ATimerNeedsAWindowAndStopsWithIt) {
+TEST_F(MainEventLoopTest, ATimerNeedsAWindowAndStopsWithIt) {
     EXPECT_FALSE(loop.setTimer(12345, 1, 10, &CountingProc)) << "no such window";
 
     auto gone = std::make_unique<HandlerWindow>([](const Message&) {});
@@ -117,7 +122,59 @@ TEST_F(PollEventLoopTest, ATimerNeedsAWindowAndStopsWithIt) {
     EXPECT_FALSE(loop.isTimerRunning(goneHandle, 3));
 }
 
-TEST_F(PollEventLoopTest, ReadableDescriptorsReachTheirCallbackUntilUnwatched) {
+#ifdef _WIN32
+TEST_F(MainEventLoopTest, SignalledHandlesReachTheirCallbackUntilUnwatched) {
+    // A manual-reset event stays signalled: the loop calls again until the callback unwatches.
+    const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(event, nullptr);
+    HandlerWindow ender([&](const Message&) { loop.quit(3); });
+    guard(ender.handle);
+    int calls = 0;
+    ASSERT_TRUE(loop.watchReadable(event, [&] {
+        if (++calls == 3) {
+            loop.unwatch(event);
+            PostWindowMessage(ender.handle, kWmUser, 0, 0);
+        }
+    }));
+    std::thread setter([event] { SetEvent(event); });
+    EXPECT_EQ(loop.run(), 3);
+    setter.join();
+    EXPECT_EQ(calls, 3);
+    CloseHandle(event);
+}
+
+// The device notification window lives on the loop's thread: what the system sends it (here a
+// message sent from another thread, as the system's broadcasts are) is dispatched by the loop.
+LRESULT CALLBACK QuittingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_APP) {
+        currentLoop->quit(static_cast<int>(wParam));
+        return 1;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(MainEventLoopTest, MessagesForTheThreadsOwnWindowsAreDispatched) {
+    HandlerWindow guardWindow([](const Message&) {});
+    guard(guardWindow.handle);
+    currentLoop = &loop;
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = &QuittingProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"MainEventLoopTestWindow";
+    ASSERT_NE(RegisterClassExW(&windowClass), 0);
+    const HWND hwnd = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0,
+                                      HWND_MESSAGE, nullptr, windowClass.hInstance, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    LRESULT answer = 0;
+    std::thread sender([&] { answer = SendMessageW(hwnd, WM_APP, 5, 0); });
+    EXPECT_EQ(loop.run(), 5);
+    sender.join();
+    EXPECT_EQ(answer, 1);
+    DestroyWindow(hwnd);
+}
+#else
+TEST_F(MainEventLoopTest, ReadableDescriptorsReachTheirCallbackUntilUnwatched) {
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
     HandlerWindow ender([&](const Message&) { loop.quit(3); });
@@ -142,6 +199,8 @@ TEST_F(PollEventLoopTest, ReadableDescriptorsReachTheirCallbackUntilUnwatched) {
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
 }
+
+#endif
 
 }  // namespace
 }  // namespace tarvik
