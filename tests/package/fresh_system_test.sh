@@ -128,7 +128,7 @@ CHECK
 
 step "the main window under Xvfb"
 apt_in_root install --no-install-recommends xvfb xauth xdotool
-in_root Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -nolisten local -auth /dev/null \
+in_root Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -nolisten local -noreset -auth /dev/null \
     3>"$run/display" 2>"$run/xvfb.log" &
 pids+=($!)
 for _ in $(seq 300); do [ -s "$run/display" ] && break; sleep 0.1; done
