@@ -164,7 +164,6 @@ public:
     // next mouse press (a focus taken with the mouse needs no marking).
     bool showsFocusCues() const { return focusCues_; }
     void setFocusedControl(Control* control) { input_.setFocus(control); }
-    // The keyboard modifiers of the input message being dispatched.
     // The keyboard modifiers (kMod flags) of the input message being dispatched.
     unsigned keyModifiers() const { return modifiers_; }
     Point mapFromScreen(Point screen) const;
