@@ -35,6 +35,13 @@ private:
 // independent of the bytes; nullptr when they are no picture.
 std::unique_ptr<Gdiplus::Bitmap> DecodePicture(const void* bytes, std::size_t size);
 
+// The GDI+ font for a layout's font definition: its face when the system has it, else a
+// sans-serif face; never null.
+std::unique_ptr<Gdiplus::Font> MakeFont(const FontDefinition& definition);
+
+// Sets up `format` for the kText placement flags, as the painter draws and the kit measures.
+void SetTextFormat(Gdiplus::StringFormat& format, unsigned flags);
+
 // A decoded picture as the painter receives it; the bitmap must outlive its use.
 Picture PictureOf(Gdiplus::Bitmap& bitmap);
 
