@@ -11,11 +11,11 @@
 #include "kit/backend.h"
 #include "kit/skin_resources.h"
 #include "kit/win/gdiplus_painter.h"
+#include "kit/win/win_backend.h"
 #include "kit/window_backend.h"
 
 // The kit's services on Windows: text measured as GDI+ draws it, the skin's pictures decoded by
-// GDI+ once, the clipboard, and the program's nested loops on the thread's message queue (the
-// system's posted window messages and timers ride on it too: platform/win/win_window_services.h).
+// GDI+ once, the clipboard, and the modal runs nested in the program's main loop.
 namespace tarvik::kit {
 namespace {
 
@@ -150,34 +150,28 @@ void SetClipboardText(std::u16string_view text) {
 
 namespace {
 
+MsgWaitEventLoop* mainLoop = nullptr;
+
+// A modal run: the program's main loop, nested, until exit() or a quit.
 class WinNestedLoop final : public NestedLoop {
 public:
+    explicit WinNestedLoop(MsgWaitEventLoop& loop) : loop_(loop) {}
     int run() override {
-        MSG message;
-        while (!exited_) {
-            const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-            if (got == 0) {
-                // The application is told to quit: this loop ends, and the quit goes on to the
-                // loop outside it.
-                quit_ = true;
-                PostQuitMessage(static_cast<int>(message.wParam));
-                return static_cast<int>(message.wParam);
-            }
-            if (got == -1) break;
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
+        const int code = loop_.runUntil([this] { return exited_; });
+        if (!exited_) {
+            quit_ = true;
+            return code;
         }
         return code_;
     }
     void exit(int code) override {
         code_ = code;
         exited_ = true;
-        // Wakes GetMessageW, which may be waiting with nothing to do.
-        PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
     }
     bool quitRequested() const override { return quit_; }
 
 private:
+    MsgWaitEventLoop& loop_;
     bool exited_ = false;
     bool quit_ = false;
     int code_ = 0;
@@ -185,9 +179,15 @@ private:
 
 }  // namespace
 
-std::unique_ptr<NestedLoop> CreateNestedLoop() { return std::make_unique<WinNestedLoop>(); }
+void win::UseEventLoop(MsgWaitEventLoop* loop) { mainLoop = loop; }
 
-void QuitApplication(int code) { PostQuitMessage(code); }
+std::unique_ptr<NestedLoop> CreateNestedLoop() {
+    return mainLoop != nullptr ? std::make_unique<WinNestedLoop>(*mainLoop) : nullptr;
+}
+
+void QuitApplication(int code) {
+    if (mainLoop != nullptr) mainLoop->quit(code);
+}
 
 std::u16string ProgramFolder() {
     std::wstring path(MAX_PATH, L'\0');
