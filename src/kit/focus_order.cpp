@@ -8,7 +8,7 @@
 namespace tarvik::kit {
 namespace {
 
-void CollectStops(Control* control, const QRect& captionBand, std::vector<Control*>& stops) {
+void CollectStops(Control* control, const Rect& captionBand, std::vector<Control*>& stops) {
     if (control == nullptr || !control->isVisible()) return;
     if (control->getInterface(u"Button") != nullptr) {
         if (control->isEnabled() && !control->pos().intersects(captionBand)) stops.push_back(control);
@@ -23,7 +23,7 @@ void CollectStops(Control* control, const QRect& captionBand, std::vector<Contro
 
 }  // namespace
 
-Control* NextTabStop(Control* root, const QRect& captionBand, const Control* from, bool forward) {
+Control* NextTabStop(Control* root, const Rect& captionBand, const Control* from, bool forward) {
     std::vector<Control*> stops;
     CollectStops(root, captionBand, stops);
     if (stops.empty()) return nullptr;
