@@ -1,11 +1,29 @@
 #include "kit/skin_resources.h"
 
-#include <QDir>
-#include <QFile>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
 
+#include "kit/strings.h"
 #include "platform/resources.h"
 
 namespace tarvik::kit {
+namespace {
+
+// A file's whole content; nothing when it cannot be opened, is a folder or cannot be read.
+std::optional<std::vector<std::uint8_t>> ReadFile(const std::filesystem::path& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return std::nullopt;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                    std::istreambuf_iterator<char>()};
+    if (file.bad()) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
 
 SkinResources& SkinResources::instance() {
     static SkinResources resources;
@@ -21,25 +39,22 @@ bool SkinResources::loadArchiveFromResource(int id) {
     return archive_ != nullptr;
 }
 
-void SkinResources::setFolder(const QString& folder) {
+void SkinResources::setFolder(const std::filesystem::path& folder) {
     if (folder == folder_) return;
     folder_ = folder;
     if (archive_ == nullptr) ++generation_;
 }
 
-std::optional<QByteArray> SkinResources::read(QStringView name) const {
-    if (archive_ != nullptr) {
-        const auto bytes = archive_->read(name.toString().toStdString());
-        if (!bytes) return std::nullopt;
-        return QByteArray(reinterpret_cast<const char*>(bytes->data()),
-                          static_cast<qsizetype>(bytes->size()));
+std::optional<std::vector<std::uint8_t>> SkinResources::read(std::u16string_view name) const {
+    if (archive_ != nullptr) return archive_->read(ToUtf8(name));
+    if (folder_.empty() || name.empty()) return std::nullopt;
+    std::u16string relative(name);
+    for (char16_t& c : relative) {
+        if (c == u'\\') c = u'/';
     }
-    if (folder_.isEmpty() || name.isEmpty()) return std::nullopt;
-    QString relative = name.toString();
-    relative.replace(u'\\', u'/');
-    QFile file(QDir(folder_).filePath(relative));
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return file.readAll();
+    // UTF-8 as char8_t is taken as UTF-8 by every system's path type.
+    const std::string utf8 = ToUtf8(relative);
+    return ReadFile(folder_ / std::u8string(utf8.begin(), utf8.end()));
 }
 
 }  // namespace tarvik::kit

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-#include <QStringView>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "kit/skin_archive.h"
 
@@ -27,12 +28,12 @@ public:
     bool loadArchiveFromResource(int id);
 
     // Sets the folder that file lookups read from while no archive is loaded.
-    void setFolder(const QString& folder);
+    void setFolder(const std::filesystem::path& folder);
 
     bool hasArchive() const { return archive_ != nullptr; }
 
     // The named entry's bytes; "\" and "/" are the same separator.
-    std::optional<QByteArray> read(QStringView name) const;
+    std::optional<std::vector<std::uint8_t>> read(std::u16string_view name) const;
 
     // Increases whenever the source changes, so caches of decoded pictures know to drop them.
     int generation() const { return generation_; }
@@ -41,7 +42,7 @@ private:
     SkinResources() = default;
 
     std::unique_ptr<SkinArchive> archive_;
-    QString folder_;
+    std::filesystem::path folder_;
     int generation_ = 0;
 };
 
