@@ -27,10 +27,13 @@ void* Button::getInterface(std::u16string_view name) {
 
 bool Button::setAttribute(std::u16string_view name, std::u16string_view value) {
     static const AttributeTable<Button> table{
-        {u"normalimage", [](Button& c, std::u16string_view v) { c.setNormalImage(std::u16string(v)); }},
+        {u"normalimage",
+         [](Button& c, std::u16string_view v) { c.setNormalImage(std::u16string(v)); }},
         {u"hotimage", [](Button& c, std::u16string_view v) { c.setHotImage(std::u16string(v)); }},
-        {u"pushedimage", [](Button& c, std::u16string_view v) { c.setPushedImage(std::u16string(v)); }},
-        {u"disabledimage", [](Button& c, std::u16string_view v) { c.setDisabledImage(std::u16string(v)); }},
+        {u"pushedimage",
+         [](Button& c, std::u16string_view v) { c.setPushedImage(std::u16string(v)); }},
+        {u"disabledimage",
+         [](Button& c, std::u16string_view v) { c.setDisabledImage(std::u16string(v)); }},
     };
     return table.apply(*this, name, value) || Label::setAttribute(name, value);
 }
@@ -67,9 +70,9 @@ void Button::listPaintedPictures(std::vector<std::u16string>& pictures) const {
     Label::listPaintedPictures(pictures);
     if (!isVisible()) return;
     const std::u16string& state = !isEnabled() ? disabledImage_
-                           : pushed_    ? pushedImage_
-                           : hot_       ? hotImage_
-                                        : normalImage_;
+                                  : pushed_    ? pushedImage_
+                                  : hot_       ? hotImage_
+                                               : normalImage_;
     const std::u16string& picture = state.empty() ? normalImage_ : state;
     if (!picture.empty()) pictures.push_back(picture);
 }

@@ -41,7 +41,8 @@ bool Control::setAttribute(std::u16string_view name, std::u16string_view value) 
         {u"mouse", [](Control& c, std::u16string_view v) { c.setMouseEnabled(ReadBool(v)); }},
         {u"bkcolor", [](Control& c, std::u16string_view v) { c.setBkColor(ReadColour(v)); }},
         {u"bkimage", [](Control& c, std::u16string_view v) { c.setBkImage(std::u16string(v)); }},
-        {u"bordercolor", [](Control& c, std::u16string_view v) { c.setBorderColor(ReadColour(v)); }},
+        {u"bordercolor",
+         [](Control& c, std::u16string_view v) { c.setBorderColor(ReadColour(v)); }},
         {u"bordersize", [](Control& c, std::u16string_view v) { c.setBorderSize(Extent(v)); }},
     };
     return table.apply(*this, name, value);

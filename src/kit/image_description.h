@@ -11,7 +11,7 @@ namespace tarvik::kit {
 
 struct ImageDescription {
     std::u16string file;  // the archive entry; empty when the text names no picture
-    Rect source;          // the part of the picture to use; a null rectangle means the whole picture
+    Rect source;          // the part of the picture to use; a null rectangle: the whole picture
     Edges corner;         // edge widths that keep their size when the picture is stretched
 };
 

@@ -37,7 +37,8 @@ bool Label::setAttribute(std::u16string_view name, std::u16string_view value) {
         {u"disabledtextcolor",
          [](Label& c, std::u16string_view v) { c.setDisabledTextColor(ReadColour(v)); }},
         {u"align", [](Label& c, std::u16string_view v) { c.setAlign(ReadAlign(v, c.align())); }},
-        {u"textpadding", [](Label& c, std::u16string_view v) { c.setTextPadding(ClampedPadding(v)); }},
+        {u"textpadding",
+         [](Label& c, std::u16string_view v) { c.setTextPadding(ClampedPadding(v)); }},
     };
     return table.apply(*this, name, value) || Control::setAttribute(name, value);
 }

@@ -113,7 +113,8 @@ std::vector<std::pair<std::u16string, std::u16string>> ReadAttributeList(std::u1
         const std::size_t valueStart = i;
         while (i < n && text[i] != quote) ++i;
         if (i >= n) break;
-        pairs.emplace_back(std::u16string(name), std::u16string(text.substr(valueStart, i - valueStart)));
+        pairs.emplace_back(std::u16string(name),
+                           std::u16string(text.substr(valueStart, i - valueStart)));
         ++i;
     }
     return pairs;

@@ -31,7 +31,8 @@ bool Progress::setAttribute(std::u16string_view name, std::u16string_view value)
         {u"max", [](Progress& c, std::u16string_view v) { c.setMaximum(ReadInt(v)); }},
         {u"value", [](Progress& c, std::u16string_view v) { c.setValue(ReadInt(v)); }},
         {u"hor", [](Progress& c, std::u16string_view v) { c.setHorizontal(ReadBool(v)); }},
-        {u"foreimage", [](Progress& c, std::u16string_view v) { c.setForeImage(std::u16string(v)); }},
+        {u"foreimage",
+         [](Progress& c, std::u16string_view v) { c.setForeImage(std::u16string(v)); }},
     };
     return table.apply(*this, name, value) || Label::setAttribute(name, value);
 }

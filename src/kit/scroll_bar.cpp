@@ -155,7 +155,8 @@ void ScrollBar::paintStatus(Painter& painter) {
     if (rail.file.empty()) return;
     const Picture picture = FindPicture(rail.file);
     if (picture.isNull()) return;
-    const Size size = rail.source.isNull() ? Size{picture.width, picture.height} : rail.source.size();
+    const Size size =
+        rail.source.isNull() ? Size{picture.width, picture.height} : rail.source.size();
     drawPart(painter, Rail, CentredOn(thumb_, size), hotPart_ == Thumb, pushedPart_ == Thumb);
 }
 

@@ -96,8 +96,9 @@ int TileLayout::placeTiles(const Rect& view) {
             const int x = view.x + column * (columnWidth + padding);
             const int width = column == columns_ - 1 ? lastWidth : columnWidth;
             const std::int64_t y = view.y + top - scrollY_;
-            shown[i]->setPos(Rect{x, static_cast<int>(std::clamp<std::int64_t>(y, -kMaxExtent * 64LL, kMaxExtent * 64LL)),
-                                  width, rowHeight});
+            const int top = static_cast<int>(
+                std::clamp<std::int64_t>(y, -kMaxExtent * 64LL, kMaxExtent * 64LL));
+            shown[i]->setPos(Rect{x, top, width, rowHeight});
         }
         top = std::min<std::int64_t>(top + rowHeight + padding, kMaxExtent * 32LL);
     }
@@ -113,7 +114,8 @@ void TileLayout::layoutChildren(const Rect& inner) {
     // and the tiles are placed again in what is left.
     const bool scrolls = scrollBar_ != nullptr && content > view.height;
     if (scrolls) {
-        const int barWidth = std::min(std::max(scrollBar_->fixedWidth(), 1), std::max(view.width, 0));
+        const int barWidth =
+            std::min(std::max(scrollBar_->fixedWidth(), 1), std::max(view.width, 0));
         view.width -= barWidth;
         content = placeTiles(view);
     }
@@ -129,7 +131,8 @@ void TileLayout::layoutChildren(const Rect& inner) {
         scrollBar_->setRange(rangeY_);
         scrollBar_->setScrollPos(scrollY_);
         if (scrolls) {
-            scrollBar_->setPos(Rect{view.endX(), inner.y, inner.endX() - view.endX(), inner.height});
+            scrollBar_->setPos(
+                Rect{view.endX(), inner.y, inner.endX() - view.endX(), inner.height});
         }
     }
 }

@@ -100,7 +100,9 @@ bool CListCtrlUI::setAttribute(std::u16string_view name, std::u16string_view val
     static const kit::AttributeTable<L> table{
         {u"itemfont", [](L& c, std::u16string_view v) { c.info_.font = kit::ReadInt(v); }},
         {u"itemalign",
-         [](L& c, std::u16string_view v) { c.info_.textStyle = ApplyItemAlign(c.info_.textStyle, v); }},
+         [](L& c, std::u16string_view v) {
+             c.info_.textStyle = ApplyItemAlign(c.info_.textStyle, v);
+         }},
         {u"itemendellipsis",
          [](L& c, std::u16string_view v) {
              c.info_.textStyle &= ~kDtEndEllipsis;

@@ -58,7 +58,8 @@ bool CMyProgressUI::setAttribute(std::u16string_view name, std::u16string_view v
         // On this control "bkcolor1" is the fill, not a second background colour.
         {u"bkcolor1",
          [](CMyProgressUI& c, std::u16string_view v) { c.setProgressColor(kit::ReadColour(v)); }},
-        {u"margins", [](CMyProgressUI& c, std::u16string_view v) { c.setMargins(kit::ReadQuad(v)); }},
+        {u"margins",
+         [](CMyProgressUI& c, std::u16string_view v) { c.setMargins(kit::ReadQuad(v)); }},
     };
     return table.apply(*this, name, value) || Progress::setAttribute(name, value);
 }

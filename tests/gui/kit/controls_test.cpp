@@ -58,7 +58,9 @@ protected:
         std::string xml = R"(<Window size="200,100">
           <Default name="VScrollBar" value="width=&quot;13&quot; showbutton1=&quot;false&quot;"/>
           <TileLayout name="tiles" columns="3" childpadding="5" inset="2,3,4,5" vscrollbar="true">)";
-        for (int i = 0; i < 8; ++i) xml += "<Control name=\"t" + std::to_string(i) + "\" height=\"40\"/>";
+        for (int i = 0; i < 8; ++i) {
+            xml += "<Control name=\"t" + std::to_string(i) + "\" height=\"40\"/>";
+        }
         xml += "</TileLayout></Window>";
         window = std::make_unique<TestWindow>(xml.c_str());
         ASSERT_NE(window->build(), 0u);

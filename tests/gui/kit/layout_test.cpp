@@ -68,7 +68,8 @@ TEST(PlacementTest, HiddenRowsTakeNoSpaceAndTheRootCoversTheClientArea) {
     };
     const Case cases[] = {
         {"row1", Rect{0, 136, 450, 44}, {{"b1", Rect{185, 136, 80, 44}}}},
-        {"row2", Rect{0, 136, 450, 44}, {{"b2", Rect{140, 136, 80, 44}}, {"b3", Rect{230, 136, 80, 44}}}},
+        {"row2", Rect{0, 136, 450, 44},
+         {{"b2", Rect{140, 136, 80, 44}}, {"b3", Rect{230, 136, 80, 44}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
@@ -77,7 +78,9 @@ TEST(PlacementTest, HiddenRowsTakeNoSpaceAndTheRootCoversTheClientArea) {
         }
         window.applyPendingLayout();
         EXPECT_EQ(window.findControl(FromUtf8(c.shown))->pos(), c.row);
-        for (const auto& [name, rect] : c.buttons) EXPECT_EQ(window.findControl(FromUtf8(name))->pos(), rect);
+        for (const auto& [name, rect] : c.buttons) {
+            EXPECT_EQ(window.findControl(FromUtf8(name))->pos(), rect);
+        }
         EXPECT_EQ(window.findControl(u"area")->pos(), (Rect{0, 45, 450, 91}));
         EXPECT_EQ(window.findControl(u"band")->pos(), (Rect{0, 180, 450, 20}));
         EXPECT_EQ(window.findControl(u"title")->pos(), (Rect{10, 0, 300, 20}));
@@ -213,7 +216,9 @@ TEST(LayoutReaderTest, WindowAttributesFontsAndOneRootOnly) {
 
 TEST(LayoutReaderTest, DeepNestingIsCutOffWithoutHarm) {
     std::string xml = "<Window size=\"50,50\">";
-    for (int i = 0; i < 3 * kMaxNesting; ++i) xml += "<VerticalLayout name=\"v" + std::to_string(i) + "\">";
+    for (int i = 0; i < 3 * kMaxNesting; ++i) {
+        xml += "<VerticalLayout name=\"v" + std::to_string(i) + "\">";
+    }
     for (int i = 0; i < 3 * kMaxNesting; ++i) xml += "</VerticalLayout>";
     xml += "</Window>";
     TestWindow window(xml.c_str());

@@ -56,7 +56,9 @@ TEST(NotationTest, RectanglesAndSizesReadEachNumberAfterTheLastOnesEnd) {
 
 TEST(NotationTest, BooleansAreTrueOnlyForExactlyTrue) {
     EXPECT_TRUE(ReadBool(u"true"));
-    for (const char16_t* text : {u"True", u"TRUE", u"1", u"", u"true "}) EXPECT_FALSE(ReadBool(text));
+    for (const char16_t* text : {u"True", u"TRUE", u"1", u"", u"true "}) {
+        EXPECT_FALSE(ReadBool(text));
+    }
 }
 
 TEST(NotationTest, AttributeLists) {
