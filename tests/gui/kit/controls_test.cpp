@@ -8,7 +8,10 @@
 #include <string>
 
 #include "geometry_printing.h"
+#include "kit/button.h"
+#include "kit/container.h"
 #include "kit/edit_buffer.h"
+#include "kit/focus_order.h"
 #include "kit/input_messages.h"
 #include "kit/progress.h"
 #include "kit/qt_painter.h"
@@ -256,6 +259,31 @@ TEST(EditBufferTest, SurrogatePairsStayWhole) {
     EXPECT_FALSE(buffer.insert(u"\U0001F600"));  // only half would fit
     EXPECT_TRUE(buffer.insert(u"cd"));
     EXPECT_EQ(buffer.text(), u"abc");
+}
+
+// ---- Tab order.
+
+// A button is left out of the Tab order exactly when its box meets the caption band as Qt's
+// rectangles meet: boxes squeezed to no width or height, or to a negative size, included.
+TEST(FocusOrderTest, ButtonsTouchingTheCaptionBandAreNoStops) {
+    Container root;
+    ASSERT_TRUE(root.add(std::make_unique<Button>()));
+    Control* button = root.itemAt(0);
+    const Rect band{10, 0, 30, 20};
+    for (int x = 0; x <= 45; x += 5) {
+        for (int y = 15; y <= 25; ++y) {
+            for (int width = -12; width <= 12; width += 3) {
+                for (int height = -3; height <= 3; ++height) {
+                    const Rect box{x, y, width, height};
+                    button->setPos(box);
+                    const bool touches = QRect(box.x, box.y, box.width, box.height)
+                                             .intersects(QRect(band.x, band.y, band.width, band.height));
+                    ASSERT_EQ(NextTabStop(&root, band, nullptr, true), touches ? nullptr : button)
+                        << testing::PrintToString(box);
+                }
+            }
+        }
+    }
 }
 
 // ---- Notifications a control sends.
