@@ -270,14 +270,15 @@ TEST(FocusOrderTest, ButtonsTouchingTheCaptionBandAreNoStops) {
     ASSERT_TRUE(root.add(std::make_unique<Button>()));
     Control* button = root.itemAt(0);
     const Rect band{10, 0, 30, 20};
+    const QRect qtBand(band.x, band.y, band.width, band.height);
     for (int x = 0; x <= 45; x += 5) {
         for (int y = 15; y <= 25; ++y) {
             for (int width = -12; width <= 12; width += 3) {
                 for (int height = -3; height <= 3; ++height) {
                     const Rect box{x, y, width, height};
                     button->setPos(box);
-                    const bool touches = QRect(box.x, box.y, box.width, box.height)
-                                             .intersects(QRect(band.x, band.y, band.width, band.height));
+                    const bool touches =
+                        QRect(box.x, box.y, box.width, box.height).intersects(qtBand);
                     ASSERT_EQ(NextTabStop(&root, band, nullptr, true), touches ? nullptr : button)
                         << testing::PrintToString(box);
                 }
