@@ -4,12 +4,20 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "kit/strings.h"
 #include "platform/resources.h"
 
 namespace tarvik::kit {
 namespace {
+
+// The path of UTF-16 text: as UTF-8 in char8_t, which every system's path type takes as UTF-8
+// (an unpaired surrogate has become U+FFFD on the way, so the conversion cannot fail).
+std::filesystem::path PathOf(std::u16string_view text) {
+    const std::string utf8 = ToUtf8(text);
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
 
 // A file's whole content; nothing when it cannot be opened, is a folder or cannot be read.
 std::optional<std::vector<std::uint8_t>> ReadFile(const std::filesystem::path& path) {
@@ -39,9 +47,10 @@ bool SkinResources::loadArchiveFromResource(int id) {
     return archive_ != nullptr;
 }
 
-void SkinResources::setFolder(const std::filesystem::path& folder) {
-    if (folder == folder_) return;
-    folder_ = folder;
+void SkinResources::setFolder(std::u16string_view folder) {
+    std::filesystem::path path = PathOf(folder);
+    if (path == folder_) return;
+    folder_ = std::move(path);
     if (archive_ == nullptr) ++generation_;
 }
 
@@ -52,9 +61,7 @@ std::optional<std::vector<std::uint8_t>> SkinResources::read(std::u16string_view
     for (char16_t& c : relative) {
         if (c == u'\\') c = u'/';
     }
-    // UTF-8 as char8_t is taken as UTF-8 by every system's path type.
-    const std::string utf8 = ToUtf8(relative);
-    return ReadFile(folder_ / std::u8string(utf8.begin(), utf8.end()));
+    return ReadFile(folder_ / PathOf(relative));
 }
 
 }  // namespace tarvik::kit

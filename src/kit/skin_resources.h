@@ -27,8 +27,9 @@ public:
     // archive is loaded afterwards.
     bool loadArchiveFromResource(int id);
 
-    // Sets the folder that file lookups read from while no archive is loaded.
-    void setFolder(const std::filesystem::path& folder);
+    // Sets the folder that file lookups read from while no archive is loaded ("/" separates;
+    // on Windows "\" too).
+    void setFolder(std::u16string_view folder);
 
     bool hasArchive() const { return archive_ != nullptr; }
 
