@@ -204,7 +204,7 @@ private:
     WindowHandle handle_ = 0;
     WindowHandle owner_ = 0;
     bool alive_ = false;
-    WindowBackend* host_ = nullptr;
+    WindowBackend* backend_ = nullptr;
     std::unique_ptr<Control> root_;
     FontList fonts_;
     WindowAttributes attributes_;
