@@ -191,16 +191,16 @@ TEST(LayoutReaderTest, DocumentsThatCannotBeBuilt) {
     };
     for (const char* xml : broken) {
         SCOPED_TRACE(xml);
-        EXPECT_FALSE(ReadLayout(QByteArray(xml), nullptr).has_value());
+        EXPECT_FALSE(ReadLayout(xml, nullptr).has_value());
     }
 }
 
 TEST(LayoutReaderTest, WindowAttributesFontsAndOneRootOnly) {
-    const auto document = ReadLayout(QByteArray(R"(<Window size="1000,750" mininfo="900,700" sizebox="4,4,4,4" caption="0,0,0,45">
+    const auto document = ReadLayout(R"(<Window size="1000,750" mininfo="900,700" sizebox="4,4,4,4" caption="0,0,0,45">
         <Font name="微软雅黑" size="13"/><Font name="微软雅黑" size="24" bold="true"/>
         <VerticalLayout name="first"/>
         <VerticalLayout name="second"/>
-      </Window>)"), nullptr);
+      </Window>)", nullptr);
     ASSERT_TRUE(document.has_value());
     EXPECT_EQ(document->window.size, (Size{1000, 750}));
     EXPECT_EQ(document->window.minimumSize, (Size{900, 700}));
