@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "kit/attribute_table.h"
-#include "kit/control_registry.h"
 #include "kit/backend.h"
+#include "kit/control_registry.h"
 #include "kit/image_description.h"
 #include "kit/layout_window.h"
 #include "kit/notation.h"
