@@ -10,7 +10,7 @@
 #include "kit/control.h"
 #include "kit/control_timers.h"
 #include "kit/font_list.h"
-#include "kit/frame_drag.h"
+#include "kit/frame_area.h"
 #include "kit/input_dispatcher.h"
 #include "kit/layout_document.h"
 #include "kit/message_filter.h"
@@ -47,7 +47,7 @@ enum class ResourceKind : int {
     ZipResource = 4,  // the skin archive in the program's resources (loaded once per process)
 };
 
-class WindowHost;
+class WindowBackend;
 
 class LayoutWindow : public WindowMessageReceiver {
 public:
@@ -168,7 +168,7 @@ public:
     unsigned keyModifiers() const { return modifiers_; }
     Point mapFromScreen(Point screen) const;
     // What a point of the client area is for: a sizebox edge, the caption band or the controls.
-    FrameHit hitTest(Point point) const;
+    FrameArea hitTest(Point point) const;
     // The band of the client area that moves the window (the layout's caption attribute).
     Rect captionBand() const;
     // The native window was activated while disabled (a click on an owner under a modal run):
@@ -204,7 +204,7 @@ private:
     WindowHandle handle_ = 0;
     WindowHandle owner_ = 0;
     bool alive_ = false;
-    QPointer<WindowHost> host_;
+    WindowBackend* backend_ = nullptr;
     std::unique_ptr<Control> root_;
     FontList fonts_;
     WindowAttributes attributes_;
