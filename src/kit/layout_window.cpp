@@ -255,8 +255,7 @@ WindowHandle LayoutWindow::createFromDocument(LayoutDocument document, WindowHan
     // An owned window is a dialog of its owner: it stays above it and keeps out of task lists.
     LayoutWindow* ownerWindow = fromHandle(owner);
     WindowBackend* ownerBackend = ownerWindow != nullptr ? ownerWindow->backend_ : nullptr;
-    backend_ = CreateWindowBackend(*this, ownerBackend);
-    backend_->setClassName(windowClassName());
+    backend_ = CreateWindowBackend(*this, ownerBackend, windowClassName());
     backend_->setTitle(windowName);
     backend_->setSizes(attributes_.size, attributes_.minimumSize);
 

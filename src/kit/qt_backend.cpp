@@ -81,8 +81,9 @@ void SetClipboardText(std::u16string_view text) {
 
 // ---- Windows, loops and the application.
 
-WindowBackend* CreateWindowBackend(LayoutWindow& window, WindowBackend* owner) {
-    return new WindowHost(&window, static_cast<WindowHost*>(owner));
+WindowBackend* CreateWindowBackend(LayoutWindow& window, WindowBackend* owner,
+                                   std::u16string_view className) {
+    return new WindowHost(&window, static_cast<WindowHost*>(owner), className);
 }
 
 void EnsureWindowServices() { EnsureQtServices(); }

@@ -21,7 +21,6 @@ public:
     virtual ~WindowBackend() = default;
 
     // ---- Before the window is first shown.
-    virtual void setClassName(std::u16string_view name) = 0;
     virtual void setTitle(std::u16string_view title) = 0;
     // The layout's size and minimum size (either may be empty: none), each held within the
     // available area of the screen.
@@ -68,12 +67,14 @@ public:
     virtual void release() = 0;
 };
 
-// Creates the (hidden) native window of `window`, owned by `owner`'s native window, or by none.
-// The window lives until release(), or until it is deleted: deleting it (a LayoutWindow does at
+// Creates the (hidden) native window of `window`, owned by `owner`'s native window, or by none,
+// of the window class `className` (LayoutWindow::windowClassName(): a Win32 window class is fixed
+// when the window is made). The window lives until release(), or until it is deleted: deleting it (a LayoutWindow does at
 // its own end) destroys the native window at once. A native window that goes other than by
 // release() (deleted, or destroyed by the toolkit or the window system itself) first tells its
 // LayoutWindow through nativeWindowDestroyed() and from then on calls nothing of it.
-WindowBackend* CreateWindowBackend(LayoutWindow& window, WindowBackend* owner);
+WindowBackend* CreateWindowBackend(LayoutWindow& window, WindowBackend* owner,
+                                   std::u16string_view className);
 
 // Installs the back end's delivery of posted window messages and its window timers, once; later
 // calls do nothing. The kit calls it before it builds a window; a program calls it earlier when

@@ -82,9 +82,10 @@ void AddNetWmStates([[maybe_unused]] const QWidget& widget,
 
 }  // namespace
 
-WindowHost::WindowHost(LayoutWindow* window, WindowHost* ownerHost)
+WindowHost::WindowHost(LayoutWindow* window, WindowHost* ownerHost, std::u16string_view className)
     : QWidget(nullptr, (ownerHost != nullptr ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint),
       window_(window) {
+    setObjectName(ToQString(className));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     // The controls paint every pixel themselves; Qt need not clear first.
@@ -104,8 +105,6 @@ WindowHost::~WindowHost() {
     // Deleted while still carrying its window: by the LayoutWindow's end, or by Qt.
     if (LayoutWindow* window = std::exchange(window_, nullptr)) window->nativeWindowDestroyed();
 }
-
-void WindowHost::setClassName(std::u16string_view name) { setObjectName(ToQString(name)); }
 
 void WindowHost::setTitle(std::u16string_view title) { setWindowTitle(ToQString(title)); }
 

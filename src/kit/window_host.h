@@ -27,8 +27,9 @@ class LayoutWindow;
 
 class WindowHost final : public QWidget, public WindowBackend {
 public:
-    // `ownerHost` is the owner's native window for an owned window, else nullptr.
-    WindowHost(LayoutWindow* window, WindowHost* ownerHost);
+    // `ownerHost` is the owner's native window for an owned window, else nullptr. The class name
+    // becomes the widget's object name.
+    WindowHost(LayoutWindow* window, WindowHost* ownerHost, std::u16string_view className);
     // Tells a LayoutWindow it is still attached to that its native window is gone.
     ~WindowHost() override;
 
@@ -36,7 +37,6 @@ public:
     LayoutWindow* window() const { return window_; }
 
     // ---- WindowBackend.
-    void setClassName(std::u16string_view name) override;
     void setTitle(std::u16string_view title) override;
     // Each held within the available area of the screen, so that caption and close button stay
     // reachable on a small or scaled screen.
