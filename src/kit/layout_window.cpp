@@ -14,6 +14,7 @@
 #include "kit/image_description.h"
 #include "kit/input_messages.h"
 #include "kit/layout_reader.h"
+#include "kit/skin_folder.h"
 #include "kit/skin_resources.h"
 #include "kit/strings.h"
 #include "kit/window_backend.h"
@@ -48,57 +49,6 @@ void PreparePictures(const Control& root) {
         const std::u16string file = ReadImageDescription(description).file;
         if (!file.empty()) PreparePicture(file);
     }
-}
-
-// The root a path starts from: "/" (on Windows also a drive, "C:/"); empty for a relative path.
-std::u16string_view RootOf(std::u16string_view path) {
-    if (!path.empty() && path.front() == u'/') return path.substr(0, 1);
-#ifdef _WIN32
-    const auto letter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
-    if (path.size() >= 3 && letter(path[0]) && path[1] == u':' && path[2] == u'/') {
-        return path.substr(0, 3);
-    }
-#endif
-    return {};
-}
-
-// `path` (with "/" as its only separator) without empty and "." parts, each ".." taking the part
-// before it away (at the root it goes away itself), and without a separator at its end. An empty
-// result is ".".
-std::u16string CleanPath(std::u16string_view path) {
-    const std::u16string_view root = RootOf(path);
-    std::vector<std::u16string_view> parts;
-    for (const std::u16string_view part : Split(path.substr(root.size()), u'/')) {
-        if (part.empty() || part == u".") continue;
-        if (part == u"..") {
-            if (!parts.empty() && parts.back() != u"..") {
-                parts.pop_back();
-                continue;
-            }
-            // Nothing is above the root; a relative path keeps the step up.
-            if (!root.empty()) continue;
-        }
-        parts.push_back(part);
-    }
-    std::u16string clean(root);
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) clean += u'/';
-        clean += parts[i];
-    }
-    if (clean.empty()) clean = u".";
-    return clean;
-}
-
-// The skin folder as an absolute path: relative to the program's own folder, "\" and "/" both
-// separating.
-std::u16string SkinFolderPath(std::u16string_view folder) {
-    std::u16string relative(folder);
-    std::replace(relative.begin(), relative.end(), u'\\', u'/');
-    if (!RootOf(relative).empty()) return CleanPath(relative);
-    std::u16string base = ProgramFolder();
-    std::replace(base.begin(), base.end(), u'\\', u'/');
-    if (relative.empty()) return CleanPath(base);
-    return CleanPath(base + u'/' + relative);
 }
 
 }  // namespace
@@ -228,7 +178,7 @@ WindowHandle LayoutWindow::create(WindowHandle owner, const std::u16string& wind
     EnsureWindowServices();
     auto& skin = SkinResources::instance();
     if (resourceKind() == ResourceKind::ZipResource) skin.loadArchiveFromResource(archiveResourceId());
-    skin.setFolder(SkinFolderPath(skinFolder()));
+    skin.setFolder(SkinFolderPath(ProgramFolder(), skinFolder()));
 
     std::optional<LayoutDocument> document;
     if (const auto xml = skin.read(layoutFile())) {

@@ -1,12 +1,15 @@
 // Layout windows: hooks, input translation, caption drag and sizebox, centring, timers.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
 
 #include "kit/button.h"
 #include "kit/input_messages.h"
+#include "kit/skin_folder.h"
+#include "kit/strings.h"
 #include "kit_test_support.h"
 
 namespace tarvik::kit {
@@ -352,6 +355,38 @@ TEST_F(WindowTest, ASystemCloseIsSentAndDestroysTheWindow) {
     EXPECT_FALSE(PostWindowMessage(handle, kWmUser, 0, 0));
     // The controls stay with the object.
     EXPECT_NE(window.findControl(u"rec"), nullptr);
+}
+
+// A window's skin folder lies where Qt's own path arithmetic puts it: the folder taken from the
+// program's folder, cleaned.
+TEST(SkinFolderTest, FoldersResolveAsQtResolvesThem) {
+    struct Case {
+        const char16_t* program;
+        const char16_t* folder;
+    };
+    const Case cases[] = {
+        {u"/opt/tarvik/bin", u"..\\xml"},
+        {u"/opt/tarvik/bin", u""},
+        {u"/opt/tarvik/bin", u"skin"},
+        {u"/opt/tarvik/bin", u"skin\\"},
+        {u"/opt/tarvik/bin", u".\\skin\\.\\sub\\..\\pics"},
+        {u"/opt/tarvik/bin", u"a//b///c/"},
+        {u"/opt/tarvik/bin", u"..\\..\\..\\..\\..\\x"},
+        {u"/opt/tarvik/bin", u"/srv/skin/../other/"},
+        {u"/opt/tarvik/bin", u"\\srv\\skin"},
+        {u"/opt/tarvik/bin/", u"xml"},
+        {u"/opt/./tarvik//bin", u"..\\xml"},
+        {u"/", u"..\\xml"},
+        {u"/", u""},
+        {u"/opt/tarvik/bin", u"..."},
+        {u"/opt/tarvik/bin", u"x/..\\..\\.."},
+    };
+    for (const Case& c : cases) {
+        const QString folder = QString::fromUtf16(c.folder).replace(u'\\', u'/');
+        const QString expected = QDir::cleanPath(QDir(QString::fromUtf16(c.program)).filePath(folder));
+        EXPECT_EQ(ToUtf8(SkinFolderPath(c.program, c.folder)), expected.toStdString())
+            << ToUtf8(c.program) << " + " << ToUtf8(c.folder);
+    }
 }
 
 // Qt may delete the widget itself (its owner's code, the end of the application); the layout
