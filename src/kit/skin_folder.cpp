@@ -39,7 +39,7 @@ std::u16string CleanPath(std::u16string_view path) {
         if (i > 0) clean += u'/';
         clean += parts[i];
     }
-    if (clean.empty()) clean = u".";
+    if (clean.empty()) return std::u16string(u".");
     return clean;
 }
 
@@ -51,7 +51,10 @@ std::u16string SkinFolderPath(std::u16string_view programFolder, std::u16string_
     if (!RootOf(relative).empty()) return CleanPath(relative);
     std::u16string path(programFolder);
     std::replace(path.begin(), path.end(), u'\\', u'/');
-    if (!relative.empty()) path += u'/' + relative;
+    if (!relative.empty()) {
+        path += u'/';
+        path += relative;
+    }
     return CleanPath(path);
 }
 
