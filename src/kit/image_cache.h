@@ -7,9 +7,10 @@
 #include <string_view>
 #include <unordered_map>
 
-// Decoded pictures of the skin, by entry name: the Qt back end's FindPicture and PreparePicture. A picture is read and decoded once, into the pixel
-// format painting is quickest with (premultiplied alpha, or plain RGB for an opaque picture); a
-// name that finds no picture is remembered too, so a missing picture costs one lookup.
+// Decoded pictures of the skin, by entry name: the Qt back end's FindPicture and PreparePicture.
+// A picture is read and decoded once, into the pixel format painting is quickest with
+// (premultiplied alpha, or plain RGB for an opaque picture); a name that finds no picture is
+// remembered too, so a missing picture costs one lookup.
 //
 // prepare() has a picture decoded on a helper thread while the main thread goes on (a window asks
 // for the pictures of its first paint before it is shown); image() takes the result, waiting for

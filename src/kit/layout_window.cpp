@@ -182,7 +182,8 @@ WindowHandle LayoutWindow::create(WindowHandle owner, const std::u16string& wind
 
     std::optional<LayoutDocument> document;
     if (const auto xml = skin.read(layoutFile())) {
-        document = ReadLayout(*xml, [this](std::u16string_view element) { return createControl(element); });
+        document = ReadLayout(
+            *xml, [this](std::u16string_view element) { return createControl(element); });
     }
     if (!document) FailLayout(layoutFile(), windowName);
     return createFromDocument(std::move(*document), owner, windowName);
@@ -198,7 +199,9 @@ WindowHandle LayoutWindow::createFromDocument(LayoutDocument document, WindowHan
     for (const FontDefinition& font : document.fonts) fonts_.add(font);
     defaults_.clear();
     // A later default for the same kind replaces an earlier one.
-    for (const auto& [kind, list] : document.defaults) defaults_.insert_or_assign(ToLowerAscii(kind), list);
+    for (const auto& [kind, list] : document.defaults) {
+        defaults_.insert_or_assign(ToLowerAscii(kind), list);
+    }
     root_ = std::move(document.root);
     if (root_ != nullptr) PreparePictures(*root_);
 

@@ -64,7 +64,9 @@ Size MeasureText(std::u16string_view text, const FontDefinition& font, int width
 
 // ---- Skin pictures.
 
-Picture FindPicture(std::u16string_view file) { return PictureOf(ImageCache::instance().image(file)); }
+Picture FindPicture(std::u16string_view file) {
+    return PictureOf(ImageCache::instance().image(file));
+}
 
 void PreparePicture(std::u16string_view file) { ImageCache::instance().prepare(file); }
 

@@ -84,7 +84,9 @@ void QtPainter::drawText(const Rect& box, std::u16string_view text, const FontDe
                          std::uint32_t rgb, unsigned flags) {
     const QFont& qfont = fontFor(font);
     QString shown = ToQString(text);
-    if (flags & kTextEndEllipsis) shown = MetricsFor(font).elidedText(shown, Qt::ElideRight, box.width);
+    if (flags & kTextEndEllipsis) {
+        shown = MetricsFor(font).elidedText(shown, Qt::ElideRight, box.width);
+    }
     painter_.setFont(qfont);
     painter_.setPen(QColor::fromRgb(TextColour(rgb)));
     painter_.drawText(ToQRect(box), QtTextFlags(flags), shown);

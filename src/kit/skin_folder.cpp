@@ -12,7 +12,9 @@ namespace {
 std::u16string_view RootOf(std::u16string_view path) {
     if (!path.empty() && path.front() == u'/') return path.substr(0, 1);
 #ifdef _WIN32
-    const auto letter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+    const auto letter = [](char16_t c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    };
     if (path.size() >= 3 && letter(path[0]) && path[1] == u':' && path[2] == u'/') {
         return path.substr(0, 3);
     }
