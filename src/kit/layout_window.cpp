@@ -209,8 +209,12 @@ WindowHandle LayoutWindow::createFromDocument(LayoutDocument document, WindowHan
     LayoutWindow* ownerWindow = fromHandle(owner);
     WindowBackend* ownerBackend = ownerWindow != nullptr ? ownerWindow->backend_ : nullptr;
     backend_ = CreateWindowBackend(*this, ownerBackend, windowClassName());
-    backend_->setTitle(windowName);
-    backend_->setSizes(attributes_.size, attributes_.minimumSize);
+    // Without a native window (the system refused one) the window lives on unseen: every use of
+    // the native window asks whether there is one.
+    if (backend_ != nullptr) {
+        backend_->setTitle(windowName);
+        backend_->setSizes(attributes_.size, attributes_.minimumSize);
+    }
 
     handle_ = RegisterWindow(this);
     KitWindows()[handle_] = this;

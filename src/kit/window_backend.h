@@ -69,11 +69,11 @@ public:
 
 // Creates the (hidden) native window of `window`, owned by `owner`'s native window, or by none,
 // of the window class `className` (LayoutWindow::windowClassName(): a Win32 window class is fixed
-// when the window is made). The window lives until release(), or until it is deleted: deleting
-// it (a LayoutWindow does at its own end) destroys the native window at once. A native window
-// that goes other than by release() (deleted, or destroyed by the toolkit or the window system
-// itself) first tells its LayoutWindow through nativeWindowDestroyed() and from then on calls
-// nothing of it.
+// when the window is made); nullptr when the system cannot make one. The window lives until
+// release(), or until it is deleted: deleting it (a LayoutWindow does at its own end) destroys
+// the native window at once. A native window that goes other than by release() (deleted, or
+// destroyed by the toolkit or the window system itself) first tells its LayoutWindow through
+// nativeWindowDestroyed() and from then on calls nothing of it.
 WindowBackend* CreateWindowBackend(LayoutWindow& window, WindowBackend* owner,
                                    std::u16string_view className);
 
