@@ -17,10 +17,8 @@
 #include "kit/notification.h"
 #include "platform/window_messages.h"
 
-class QWidget;
-
-// A window built from a layout: one frameless top-level Qt window hosting a tree of windowless
-// controls that the kit lays out and paints.
+// A window built from a layout: one frameless top-level native window (window_backend.h) hosting
+// a tree of windowless controls that the kit lays out and paints.
 //
 // A window class answers the identity questions (layout file, skin folder, resource kind, ...)
 // and may replace the hooks: the initialisation hook, the message hook (sees every message sent
@@ -30,7 +28,7 @@ class QWidget;
 // still call.
 //
 // Messages: posted messages (PostWindowMessage to handle()) and the window's input, translated
-// from Qt into the classic numbers, pass the key filter and then the message hook; sent messages
+// by the back end into the classic numbers, pass the key filter and then the message hook; sent messages
 // (sendMessage, and the system's own close request) go to the message hook directly.
 //
 // Life: create() builds the layout and the window; a close request is a posted kWmClose whose
@@ -122,7 +120,9 @@ public:
     WindowHandle handle() const { return handle_; }
     WindowHandle owner() const { return owner_; }
     bool exists() const;
-    QWidget* widget() const;
+    // The native window, for its back end's own accessors (qt_window.h on Qt); nullptr before
+    // create() and once the window is destroyed.
+    WindowBackend* nativeWindow() const { return backend_; }
     bool isEnabled() const;
     void setEnabled(bool enabled);
 
@@ -132,8 +132,6 @@ public:
 
     // The kit window with this handle, or nullptr.
     static LayoutWindow* fromHandle(WindowHandle handle);
-    // The kit window whose native window is `widget`, or nullptr.
-    static LayoutWindow* fromWidget(const QWidget* widget);
 
     // ---- The control tree.
     Control* root() const { return root_.get(); }
@@ -183,11 +181,13 @@ public:
     void forgetControl(Control* control);
     void controlHidden(Control* control);
 
-    // ---- Entry points of the native window (WindowHost) and the message router.
+    // ---- Entry points of the native window (WindowBackend) and the message router.
     void receiveMessage(const Message& message) override;
     // A translated input message: key filter, then message hook.
     void dispatchInput(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam,
                        unsigned modifiers);
+    // The native window went without release() (window_backend.h): it is not used any more.
+    void nativeWindowDestroyed() { backend_ = nullptr; }
 
 private:
     struct ModalState;

@@ -21,7 +21,6 @@ public:
     virtual ~WindowBackend() = default;
 
     // ---- Before the window is first shown.
-    virtual void setClassName(std::u16string_view name) = 0;
     virtual void setTitle(std::u16string_view title) = 0;
     // The layout's size and minimum size (either may be empty: none), each held within the
     // available area of the screen.
@@ -62,14 +61,26 @@ public:
     // Asks for LayoutWindow::applyPendingLayout() on the event loop.
     virtual void requestLayout() = 0;
 
-    // Hides the window and lets it go: from here on it calls nothing of its LayoutWindow. The
-    // back end frees it when that is safe (it may be inside one of its own event handlers).
+    // Hides the window and lets it go (the layout window is destroyed): from here on it calls
+    // nothing of its LayoutWindow. The back end frees it when that is safe (it may be inside one
+    // of its own event handlers).
     virtual void release() = 0;
 };
 
-// Creates the (hidden) native window of `window`, owned by `owner`'s native window, or by none.
-// The window lives until release().
-WindowBackend* CreateWindowBackend(LayoutWindow& window, WindowBackend* owner);
+// Creates the (hidden) native window of `window`, owned by `owner`'s native window, or by none,
+// of the window class `className` (LayoutWindow::windowClassName(): a Win32 window class is fixed
+// when the window is made); nullptr when the system cannot make one. The window lives until
+// release(), or until it is deleted: deleting it (a LayoutWindow does at its own end) destroys
+// the native window at once. A native window that goes other than by release() (deleted, or
+// destroyed by the toolkit or the window system itself) first tells its LayoutWindow through
+// nativeWindowDestroyed() and from then on calls nothing of it.
+WindowBackend* CreateWindowBackend(LayoutWindow& window, WindowBackend* owner,
+                                   std::u16string_view className);
+
+// Installs the back end's delivery of posted window messages and its window timers, once; later
+// calls do nothing. The kit calls it before it builds a window; a program calls it earlier when
+// other threads may post to its windows before the first window exists.
+void EnsureWindowServices();
 
 // A nested event loop for a modal run: run() dispatches every event of the thread until exit();
 // it returns exit()'s code. When the application is told to quit while it runs, run() returns

@@ -6,6 +6,8 @@
 #include "discovery/adapter_discovery.h"
 #include "firmware/upgrade_texts.h"
 #include "kit/label.h"
+#include "kit/qt_window.h"
+#include "kit/strings.h"
 #include "link/adapter_link.h"
 #include "link/enum_data_buffer.h"
 #include "link/link_messages.h"
@@ -49,13 +51,13 @@ const ControlFactoryEntry kControlFactory[] = {
 }  // namespace
 
 CMainWnd::CMainWnd(std::string_view singleInstanceName)
-    : layoutFile_(QStringLiteral("Main_dlg.xml")), singleInstanceName_(singleInstanceName) {}
+    : layoutFile_(u"Main_dlg.xml"), singleInstanceName_(singleInstanceName) {}
 
-QString CMainWnd::windowClassName() const { return QStringLiteral("MainWnd"); }
+std::u16string CMainWnd::windowClassName() const { return u"MainWnd"; }
 
-QString CMainWnd::layoutFile() const { return layoutFile_; }
+std::u16string CMainWnd::layoutFile() const { return layoutFile_; }
 
-QString CMainWnd::skinFolder() const { return QStringLiteral("..\\xml"); }
+std::u16string CMainWnd::skinFolder() const { return u"..\\xml"; }
 
 kit::ResourceKind CMainWnd::resourceKind() const { return kit::ResourceKind::ZipResource; }
 
@@ -149,9 +151,9 @@ std::intptr_t CMainWnd::handleMessage(std::uint32_t message, std::uintptr_t wPar
     return standardHandling(message, wParam, lParam);
 }
 
-std::unique_ptr<kit::Control> CMainWnd::createControl(QStringView element) {
+std::unique_ptr<kit::Control> CMainWnd::createControl(std::u16string_view element) {
     for (const ControlFactoryEntry& entry : kControlFactory) {
-        if (element.compare(QStringView(entry.element), Qt::CaseInsensitive) == 0) {
+        if (kit::EqualsIgnoringAsciiCase(element, entry.element)) {
             return entry.create();
         }
     }
@@ -169,10 +171,10 @@ void CMainWnd::showNoAdapterScreen() {
     if (layPlayEdit_ != nullptr) layPlayEdit_->setVisible(false);
     // The layout's own picture, set without its corner setting: stretched as a whole.
     if (layWndBackground_ != nullptr) {
-        layWndBackground_->setBkImage(QStringLiteral("main_wnd_init_background.png"));
+        layWndBackground_->setBkImage(u"main_wnd_init_background.png");
     }
     if (btnSave_ != nullptr) {
-        btnSave_->setText(QStringLiteral("Save"));
+        btnSave_->setText(u"Save");
         if (auto* label = dynamic_cast<kit::Label*>(btnSave_)) label->setTextColor(0xFF000000);
         btnSave_->setEnabled(false);
     }
@@ -194,7 +196,7 @@ void CMainWnd::saveReportAndExit(std::uintptr_t buffer, std::intptr_t length) {
     // The buffer came with the message and is ours to release, whatever the save does.
     const auto* data = reinterpret_cast<const std::uint8_t*>(buffer);
     const std::size_t size = data != nullptr && length > 0 ? static_cast<std::size_t>(length) : 0;
-    QtSaveFileDialog dialog(widget());
+    QtSaveFileDialog dialog(kit::WidgetOf(*this));
     SaveTestReport(
         dialog,
         [this](const std::string& title, const std::string& text, int type) {
