@@ -182,8 +182,9 @@ WindowHandle LayoutWindow::create(WindowHandle owner, const std::u16string& wind
 
     std::optional<LayoutDocument> document;
     if (const auto xml = skin.read(layoutFile())) {
+        const std::string_view text(reinterpret_cast<const char*>(xml->data()), xml->size());
         document = ReadLayout(
-            *xml, [this](std::u16string_view element) { return createControl(element); });
+            text, [this](std::u16string_view element) { return createControl(element); });
     }
     if (!document) FailLayout(layoutFile(), windowName);
     return createFromDocument(std::move(*document), owner, windowName);

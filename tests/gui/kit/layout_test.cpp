@@ -188,11 +188,47 @@ TEST(LayoutReaderTest, DocumentsThatCannotBeBuilt) {
         "<Layout><VerticalLayout/></Layout>",                        // not a window
         "<Window><VerticalLayout/></Window><Window/>",               // junk after the window
         "<Window><VerticalLayout></HorizontalLayout></Window>",      // mismatched end
+        "<Window><VerticalLayout/></Window>text",                    // text after the window
+        "<Window><VerticalLayout name=\"&nowhere;\"/></Window>",     // an undeclared entity
+        "<Window><VerticalLayout name=\"\xFF\"/></Window>",           // not UTF-8
+        "<Window><VerticalLayout name=\"a\" name=\"b\"/></Window>",   // an attribute twice
+        "<?xml version=\"1.0\" encoding=\"GBK\"?><Window><VerticalLayout/></Window>",
+        "<x:Window xmlns:x=\"urn:x\"><VerticalLayout/></x:Window>",  // not plainly "Window"
     };
     for (const char* xml : broken) {
         SCOPED_TRACE(xml);
         EXPECT_FALSE(ReadLayout(xml, nullptr).has_value());
     }
+}
+
+// The same root control named "名字 <&>" in the encodings and notations a layout may use.
+TEST(LayoutReaderTest, EncodingsAndReferencesGiveTheSameText) {
+    // UTF-16, little-endian, with its byte order mark.
+    std::string utf16("\xFF\xFE");
+    for (const char16_t c : std::u16string_view(u"<Window><Control name='名字 &lt;&amp;>'/></Window>")) {
+        utf16.push_back(static_cast<char>(c & 0xFF));
+        utf16.push_back(static_cast<char>(c >> 8));
+    }
+    const std::string layouts[] = {
+        "<Window><Control name=\"\xE5\x90\x8D\xE5\xAD\x97 &lt;&amp;&gt;\"/></Window>",
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<Window><Control name=\"&#x540D;&#23383;&#32;&lt;&#38;>\"/></Window>",
+        "<!DOCTYPE Window [<!ENTITY n \"\xE5\x90\x8D\xE5\xAD\x97\">]>"
+        "<Window><Control name=\"&n; &lt;&amp;&gt;\"/></Window>",
+        utf16,
+    };
+    for (const std::string& xml : layouts) {
+        SCOPED_TRACE(xml);
+        const auto document = ReadLayout(xml, nullptr);
+        ASSERT_TRUE(document.has_value());
+        EXPECT_EQ(document->root->name(), u"名字 <&>");
+    }
+    // A name in ISO-8859-1, as its declaration says.
+    const auto latin1 = ReadLayout(
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Window><Control name=\"caf\xE9\"/></Window>",
+        nullptr);
+    ASSERT_TRUE(latin1.has_value());
+    EXPECT_EQ(latin1->root->name(), u"café");
 }
 
 TEST(LayoutReaderTest, WindowAttributesFontsAndOneRootOnly) {
