@@ -23,9 +23,9 @@ public:
     XmlElementAction startElement(std::string_view name,
                                   std::span<const XmlAttribute> attributes) override {
         if (name == "throw") throw std::runtime_error("from the handler");
-        log += "<" + std::string(name);
-        for (const XmlAttribute& a : attributes) log += " " + std::string(a.name) + "=" + std::string(a.value);
-        log += ">";
+        log.append("<").append(name);
+        for (const XmlAttribute& a : attributes) log.append(" ").append(a.name).append("=").append(a.value);
+        log.append(">");
         return skipped_.count(std::string(name)) != 0 ? XmlElementAction::Skip : XmlElementAction::Enter;
     }
     void endElement() override { log += "</>"; }
