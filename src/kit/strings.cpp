@@ -9,18 +9,6 @@ constexpr char16_t kReplacement = 0xFFFD;
 
 constexpr char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; }
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-void AppendCodePoint(std::u16string& out, char32_t cp) {
-    if (cp < 0x10000) {
-        out.push_back(static_cast<char16_t>(cp));
-    } else {
-        cp -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    }
-}
-
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
@@ -78,42 +66,60 @@ std::vector<std::u16string_view> Split(std::u16string_view text, char16_t separa
     }
 }
 
-std::u16string FromUtf8(std::string_view text) {
+std::u16string FromUtf8(std::string_view utf8) {
     std::u16string out;
-    out.reserve(text.size());
+    out.reserve(utf8.size());
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
     std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        char32_t cp = 0, minimum = 0;
+    while (i < utf8.size()) {
+        const unsigned lead = byte(i);
         if (lead < 0x80) {
-            out.push_back(lead);
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2, cp = lead & 0x1F, minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, cp = lead & 0x0F, minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, cp = lead & 0x07, minimum = 0x10000;
-        } else {
-            out.push_back(kReplacement);
+            out.push_back(static_cast<char16_t>(lead));
             ++i;
             continue;
         }
-        int taken = 1;
-        while (taken < length && i + taken < text.size() &&
-               IsContinuation(static_cast<unsigned char>(text[i + taken]))) {
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + taken]) & 0x3F);
-            ++taken;
+        // The number of continuation bytes and the range the first of them must fall in, which
+        // rules out overlong forms, surrogates and code points beyond U+10FFFF.
+        int more = 0;
+        unsigned low = 0x80, high = 0xBF;
+        char32_t code = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+            code = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            code = lead & 0x0F;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            code = lead & 0x07;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
         }
-        i += taken;
-        // Short, overlong, surrogate or out-of-range sequences are one replacement each.
-        if (taken < length || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out.push_back(kReplacement);
+        std::size_t next = i + 1;
+        bool valid = more > 0;
+        for (int k = 0; valid && k < more; ++k, low = 0x80, high = 0xBF) {
+            if (next >= utf8.size() || byte(next) < low || byte(next) > high) {
+                valid = false;
+                break;
+            }
+            code = (code << 6) | (byte(next) & 0x3F);
+            ++next;
+        }
+        if (!valid) {
+            out.push_back(u'\uFFFD');
+            i = next;  // past the bytes that did belong together, at least the lead
+            continue;
+        }
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
         } else {
-            AppendCodePoint(out, cp);
+            out.push_back(static_cast<char16_t>(code));
         }
+        i = next;
     }
     return out;
 }

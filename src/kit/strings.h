@@ -22,7 +22,9 @@ std::u16string_view Trimmed(std::u16string_view text);
 // The parts of `text` between the separators, empty parts kept.
 std::vector<std::u16string_view> Split(std::u16string_view text, char16_t separator);
 
-// UTF-8 to UTF-16 and back; a malformed sequence becomes U+FFFD, an unpaired surrogate too.
+// UTF-8 to UTF-16 and back. What is not valid UTF-8 (a stray byte, a cut sequence, an overlong
+// form, a surrogate, beyond U+10FFFF) becomes U+FFFD, one for each longest start of a sequence
+// that cannot be completed, as Unicode recommends; an unpaired surrogate becomes U+FFFD in UTF-8.
 std::u16string FromUtf8(std::string_view text);
 std::string ToUtf8(std::u16string_view text);
 

@@ -47,9 +47,4 @@ protected:
 // already. An exception thrown by the handler stops the reading and leaves this function.
 bool ReadXmlElements(std::string_view document, XmlElementHandler& handler);
 
-// `utf8` as UTF-16. What is not valid UTF-8 (a stray byte, a cut sequence, an overlong form, a
-// surrogate, beyond U+10FFFF) becomes U+FFFD, one for each longest start of a sequence that
-// cannot be completed, as Unicode recommends.
-std::u16string Utf16FromUtf8(std::string_view utf8);
-
 }  // namespace tarvik::kit

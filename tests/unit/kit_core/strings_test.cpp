@@ -14,30 +14,36 @@ namespace {
 
 TEST(StringsTest, Utf8ToUtf16) {
     struct Case {
-        const char* what;
         std::string utf8;
         std::u16string utf16;
     };
     const Case cases[] = {
-        {"ASCII", "Label 12", u"Label 12"},
-        {"empty", "", u""},
-        {"two bytes", "caf\xC3\xA9", u"caf\u00E9"},
-        {"three bytes", "\xE5\xBE\xAE\xE8\xBD\xAF", u"\u5FAE\u8F6F"},
-        {"four bytes: a surrogate pair", "a\xF0\x9F\x98\x80z", u"a\U0001F600z"},
-        {"the largest code point", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
-        {"a zero byte is kept", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
-        {"a stray continuation byte", "a\x80z", u"a\uFFFDz"},
-        {"a byte no sequence starts with", "\xFF\xFE", u"\uFFFD\uFFFD"},
-        {"a sequence cut at the end", "ab\xE5\xBE", u"ab\uFFFD"},
-        {"a sequence cut by an ASCII letter", "\xE5\xBEz", u"\uFFFDz"},
-        {"a sequence cut by another lead byte", "\xE5\xC3\xA9", u"\uFFFD\u00E9"},
-        {"an overlong slash", "\xC0\xAF", u"\uFFFD"},
-        {"an overlong three-byte form", "\xE0\x80\xAF", u"\uFFFD"},
-        {"an encoded surrogate", "\xED\xA0\x80", u"\uFFFD"},
-        {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD"},
+        {"", u""},
+        {"plain", u"plain"},
+        {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+        {"\x7F\xC2\x80\xDF\xBF", u"\u007F\u0080\u07FF"},
+        {"\xE0\xA0\x80\xE4\xB8\xAD\xEF\xBF\xBF", u"\u0800\u4E2D\uFFFF"},
+        {"\xED\x9F\xBF\xEE\x80\x80", u"\uD7FF\uE000"},  // either side of the surrogates
+        {"\xF0\x90\x80\x80\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF", u"\U00010000\U0001F600\U0010FFFF"},
+        // Not UTF-8: one U+FFFD for each longest start of a sequence that cannot go on.
+        {"\x80", u"\uFFFD"},
+        {"a\xBF" "b", u"a\uFFFDb"},
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},              // overlong "/"
+        {"\xC1\xBF", u"\uFFFD\uFFFD"},
+        {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},    // overlong, three bytes
+        {"\xF0\x80\x80\xAF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},    // a surrogate
+        {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
+        {"\xF5\x80", u"\uFFFD\uFFFD"},
+        {"\xFE\xFF", u"\uFFFD\uFFFD"},
+        {"\xE4\xB8", u"\uFFFD"},                    // cut at the end
+        {"\xF0\x9F\x98", u"\uFFFD"},
+        {"\xE4\xB8" "a\xE4", u"\uFFFDa\uFFFD"},     // cut by a letter
+        {"\xC3\xA9\x80\xC3", u"\u00E9\uFFFD\uFFFD"},
+        {"\xF0\x9F\xC3\xA9", u"\uFFFD\u00E9"},      // a new lead inside a sequence starts over
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(testing::PrintToString(c.utf8));
         EXPECT_EQ(FromUtf8(c.utf8), c.utf16);
     }
 }
