@@ -5,8 +5,12 @@
 
 #include "kit/input_messages.h"
 #include "kit/layout_window.h"
+#include "kit/win/gdiplus_painter.h"
 #include "kit/win/win_window_host.h"
 #include "kit/window_backend.h"
+#include "platform/timers.h"
+#include "platform/win/win_window_services.h"
+#include "platform/window_messages.h"
 
 // A layout window's native side on Windows: the frameless host window (win_window_host.h)
 // carrying one LayoutWindow. The system's input messages are the kit's own numbers already; the
@@ -28,12 +32,13 @@ class WinWindowBackend final : public WindowBackend, private win::HostedWindow {
 public:
     WinWindowBackend(LayoutWindow& window, HWND owner)
         : window_(&window), host_(*this, win::HostOptions{owner, L"", 0, 0, 0, 0}) {}
+    // Deleted by its LayoutWindow: the native window goes at once, without a word to it.
+    ~WinWindowBackend() override = default;
 
     bool ok() const { return host_.ok(); }
     HWND handle() const { return host_.handle(); }
 
     // ---- WindowBackend.
-    void setClassName(std::u16string_view) override {}
     void setTitle(std::u16string_view title) override {
         host_.setTitle(std::wstring(title.begin(), title.end()));
     }
@@ -132,6 +137,12 @@ private:
         if (window_ != nullptr) window_->applyPendingLayout();
     }
     void releaseDue() override { delete this; }
+    void nativeDestroyed() override {
+        // Destroyed by the system (its owner went first): the layout window lets go of it, and
+        // nobody else holds it.
+        if (window_ != nullptr) window_->nativeWindowDestroyed();
+        delete this;
+    }
 
     LayoutWindow* window_;
     win::WinWindowHost host_;
@@ -139,7 +150,9 @@ private:
 
 }  // namespace
 
-WindowBackend* CreateWindowBackend(LayoutWindow& window, WindowBackend* owner) {
+// Every layout window is of the one window class of the host (win_window_host.cpp): what tells the
+// windows apart for the user and for tools is their title.
+WindowBackend* CreateWindowBackend(LayoutWindow& window, WindowBackend* owner, std::u16string_view) {
     const HWND ownerHandle =
         owner != nullptr ? static_cast<WinWindowBackend*>(owner)->handle() : nullptr;
     auto* backend = new WinWindowBackend(window, ownerHandle);
@@ -148,6 +161,21 @@ WindowBackend* CreateWindowBackend(LayoutWindow& window, WindowBackend* owner) {
         return nullptr;
     }
     return backend;
+}
+
+void EnsureWindowServices() {
+    // Kept for the whole process: posted messages and timers ride on the thread's message queue,
+    // so that every loop that dispatches it (the modal runs, the system's message boxes and save
+    // dialog) delivers them too; GDI+ serves the painting and the pictures.
+    static const bool installed = [] {
+        static win::GdiplusSession gdiplus;
+        static WinWindowMessageRouter router;
+        static WinTimerService timers;
+        InstallWindowMessageRouter(&router);
+        InstallTimerService(&timers);
+        return true;
+    }();
+    (void)installed;
 }
 
 }  // namespace tarvik::kit

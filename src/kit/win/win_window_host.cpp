@@ -175,13 +175,17 @@ LRESULT WinWindowHost::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT: paintNow(); return 0;
         case WM_SIZE: hosted_.resized(LOWORD(lParam), HIWORD(lParam)); return 0;
         case WM_CLOSE: hosted_.closeRequested(); return 0;
-        case WM_MOUSEWHEEL: {
-            // The system gives the wheel's point on the screen; the kit's is in the client area.
-            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            ScreenToClient(window_, &p);
-            hosted_.input(message, wParam, MAKELPARAM(p.x, p.y));
+        case WM_MOUSEWHEEL:
+            // The wheel's point is on the screen, as the kit takes it (it maps it itself).
+            hosted_.input(message, wParam, lParam);
             return 0;
-        }
+        case WM_NCDESTROY:
+            // The last message of a window the system destroys: the host forgets it first, so
+            // that its own end does not destroy it twice.
+            SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+            window_ = nullptr;
+            hosted_.nativeDestroyed();
+            return 0;
         case kLayoutDue:
             layoutRequested_ = false;
             hosted_.layoutDue();

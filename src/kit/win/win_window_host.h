@@ -37,6 +37,9 @@ public:
     // WinWindowHost::releaseLater() has come round: the host is no longer inside any of its own
     // handlers, and the hosted window may delete it (and itself) now.
     virtual void releaseDue() {}
+    // The system destroyed the window (not the host: its owner was destroyed first). Nothing of
+    // the host may be used afterwards but its deletion.
+    virtual void nativeDestroyed() {}
 };
 
 struct HostOptions {
