@@ -76,3 +76,10 @@ function(tarvik_windows_console_program target)
   target_link_options(${target} PRIVATE -municode -s)
   set_property(GLOBAL APPEND PROPERTY TARVIK_WINDOWS_EXECUTABLES ${target})
 endfunction()
+
+# A window program: wWinMain (-municode), the window subsystem (-mwindows: no console opens with
+# it), otherwise as a console program.
+function(tarvik_windows_window_program target)
+  target_link_options(${target} PRIVATE -municode -mwindows -s)
+  set_property(GLOBAL APPEND PROPERTY TARVIK_WINDOWS_EXECUTABLES ${target})
+endfunction()

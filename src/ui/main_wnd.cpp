@@ -6,7 +6,6 @@
 #include "discovery/adapter_discovery.h"
 #include "firmware/upgrade_texts.h"
 #include "kit/label.h"
-#include "kit/qt_window.h"
 #include "kit/strings.h"
 #include "link/adapter_link.h"
 #include "link/enum_data_buffer.h"
@@ -15,7 +14,6 @@
 #include "platform/device_broadcast.h"
 #include "platform/message_numbers.h"
 #include "platform/process.h"
-#include "platform/qt/qt_save_file_dialog.h"
 #include "platform/single_instance.h"
 #include "report/save_test_report.h"
 #include "ui/controls/list_ctrl_ui.h"
@@ -23,6 +21,7 @@
 #include "ui/controls/my_rich_edit_ui.h"
 #include "ui/dialogs/message_box_dlg.h"
 #include "ui/firmware_upgrade.h"
+#include "ui/save_dialog.h"
 
 namespace tarvik {
 namespace {
@@ -196,9 +195,9 @@ void CMainWnd::saveReportAndExit(std::uintptr_t buffer, std::intptr_t length) {
     // The buffer came with the message and is ours to release, whatever the save does.
     const auto* data = reinterpret_cast<const std::uint8_t*>(buffer);
     const std::size_t size = data != nullptr && length > 0 ? static_cast<std::size_t>(length) : 0;
-    QtSaveFileDialog dialog(kit::WidgetOf(*this));
+    const std::unique_ptr<SaveFileDialog> dialog = MakeSaveDialog(*this);
     SaveTestReport(
-        dialog,
+        *dialog,
         [this](const std::string& title, const std::string& text, int type) {
             return ShowMessageBox(title, handle(), text, type);
         },

@@ -6,6 +6,7 @@
 #include "kit/input_messages.h"
 #include "kit/layout_window.h"
 #include "kit/win/gdiplus_painter.h"
+#include "kit/win/win_window.h"
 #include "kit/win/win_window_host.h"
 #include "kit/window_backend.h"
 #include "platform/timers.h"
@@ -161,6 +162,12 @@ WindowBackend* CreateWindowBackend(LayoutWindow& window, WindowBackend* owner, s
         return nullptr;
     }
     return backend;
+}
+
+HWND win::HwndOf(const LayoutWindow& window) {
+    // Every native window of this back end is a WinWindowBackend.
+    const auto* backend = static_cast<const WinWindowBackend*>(window.nativeWindow());
+    return backend != nullptr ? backend->handle() : nullptr;
 }
 
 void EnsureWindowServices() {
