@@ -20,11 +20,11 @@
 #   after the other find the same desktop.
 # - Keyboard input goes to the Windows window in front when the desktop X window has the X
 #   focus: key and type_text give the desktop the focus and bring the window to the front first.
-#   Characters outside ASCII typed with xdotool do not arrive (xdotool maps them to a spare key
-#   code, which Wine does not pick up), so type_text refuses them.
-# - Wine's start.exe (and so `wine explorer ...` from a shell) opens windows on the prefix's
-#   default desktop on this X server; a desktop started through `run` does not, which leaves the
-#   default desktop of the shared Wine server alone when this X server goes away.
+#   Characters outside ASCII typed with xdotool did not arrive (xdotool types them through a key
+#   code it maps to them for the moment), so type_text refuses them.
+# - The desktop's explorer is started through `run` too: the runner lives as long as the desktop,
+#   and killing it ends the explorer (Wine keeps it in a job), where `wine explorer` from a shell
+#   leaves a start.exe to wait for and nothing that ends the explorer.
 #
 # Every wait has an upper bound and fails the test with a message and the programs' logs.
 
