@@ -18,8 +18,11 @@
 # - Wine closes a desktop a second after the last program on it has gone; a keeper
 #   (`wine-windows.exe hold`) stays on it while the script runs, so that programs started one
 #   after the other find the same desktop.
-# - Keyboard input goes to the Windows window in front when the desktop X window has the X
-#   focus: key and type_text give the desktop the focus and bring the window to the front first.
+# - Keyboard input goes to the active Windows window when the desktop X window has the X focus:
+#   key and type_text give the desktop the focus and have wine-windows.exe activate the window
+#   first, which returns once the window's program has taken the activation. A dialog activated
+#   anew gives the focus back to its control, and an edit control then selects its whole text:
+#   a second type_text into the same field replaces the first.
 #   Characters outside ASCII typed with xdotool did not arrive (xdotool types them through a key
 #   code it maps to them for the moment), so type_text refuses them.
 # - The desktop's explorer is started through `run` too: the runner lives as long as the desktop,

@@ -9,7 +9,7 @@
 //       waits up to SECONDS for a visible top-level window titled exactly TITLE, other than the
 //       HANDLEs given, and prints its line; exit code 1 when none came
 //   wine-windows --desktop NAME activate HANDLE
-//       makes the window the foreground one, the one Wine gives the desktop's keyboard input to
+//       makes the window the active one, the one Wine gives the desktop's keyboard input to
 //   wine-windows --desktop NAME hold SECONDS
 //       stays on the desktop for up to SECONDS (until ended): Wine closes a desktop a second after
 //       the last program on it has gone, and a script's programs come and go
@@ -137,14 +137,49 @@ int Wait(const std::wstring& title, double seconds, const std::vector<HWND>& exc
     }
 }
 
+// Whether the window's thread has the window as its active one and has given some window the
+// keyboard focus (a thread that loses the activation drops its focus; one that takes it sets the
+// focus right after the active window).
+bool ActiveWithFocus(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) &&
+           info.hwndActive == window && info.hwndFocus != nullptr;
+}
+
+// Waits up to 5 s until ActiveWithFocus is `active`.
+bool WaitActive(HWND window, bool active) {
+    const ULONGLONG deadline = GetTickCount64() + 5000;
+    while (ActiveWithFocus(window) != active) {
+        if (GetTickCount64() >= deadline) return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+// Makes the window the active one, and returns once its thread has activated it: keys typed
+// before would go elsewhere. The foreground goes to the desktop window first and then to the
+// window, each step awaited. Asking for the window alone is not enough under Wine 8: a program
+// whose first window is the system's save dialog has that dialog as the foreground and active
+// window, yet its caption shows it inactive and keys do not reach it, and Wine does nothing when
+// asked for the foreground window again. Activated anew, a dialog gives the focus back to the
+// control that had it (an edit control then selects its whole text).
 int Activate(HWND window) {
     if (!IsWindow(window)) {
         Error("no window " + std::to_string(reinterpret_cast<std::uintptr_t>(window)));
         return 1;
     }
-    if (SetForegroundWindow(window)) return 0;
-    Error("the window did not come to the foreground" + LastError());
-    return 1;
+    SetForegroundWindow(GetDesktopWindow());
+    WaitActive(window, false);
+    if (!SetForegroundWindow(window)) {
+        Error("the window did not come to the foreground" + LastError());
+        return 1;
+    }
+    if (!WaitActive(window, true)) {
+        Error("the window came to the foreground, but its program did not activate it");
+        return 1;
+    }
+    return 0;
 }
 
 // One argument quoted so that the C runtime's parsing of the command line gives it back
