@@ -243,12 +243,13 @@ type_text() {
 }
 
 # screenshot WINDOW FILE: a picture of the whole window (frame included) for review, cut out of
-# the desktop's.
+# the desktop's; its size (WIDTHxHEIGHT, the window's) in E2E_SHOT_SIZE.
+E2E_SHOT_SIZE=
 screenshot() {
     local handle pid left top right bottom cx cy title
     IFS=$'\t' read -r handle pid left top right bottom cx cy title <<<"$(window_line "$1")"
-    import -window "$E2E_DESKTOP_X" "$E2E_TMP/desktop.png"
-    convert "$E2E_TMP/desktop.png" -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$2"
+    E2E_SHOT_SIZE="$((right - left))x$((bottom - top))"
+    import -window "$E2E_DESKTOP_X" -crop "$E2E_SHOT_SIZE+$left+$top" +repage "$2"
 }
 
 # scenario NAME JSON: writes a scenario file and prints its path.
