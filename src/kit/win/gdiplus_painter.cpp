@@ -40,6 +40,19 @@ std::unique_ptr<Gdiplus::Font> MakeFont(const FontDefinition& definition) {
     return std::make_unique<Gdiplus::Font>(L"", size, style, Gdiplus::UnitPixel);
 }
 
+std::wstring GdiplusText(std::u16string_view text) {
+    // An empty line holds one space: GDI+ under Wine drops empty lines altogether (a blank line
+    // between two paragraphs vanishes), and a space draws nothing on any system.
+    std::wstring wide;
+    wide.reserve(text.size() + 4);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == u'\n' && (i == 0 || text[i - 1] == u'\n')) wide.push_back(L' ');
+        wide.push_back(static_cast<wchar_t>(c));
+    }
+    return wide;
+}
+
 void SetTextFormat(Gdiplus::StringFormat& format, unsigned flags) {
     format.SetAlignment((flags & kTextRight)     ? Gdiplus::StringAlignmentFar
                         : (flags & kTextHCenter) ? Gdiplus::StringAlignmentCenter
@@ -149,7 +162,7 @@ void GdiplusPainter::drawText(const Rect& box, std::u16string_view text, const F
     if (text.empty() || box.isEmpty()) return;
     Gdiplus::StringFormat format;
     SetTextFormat(format, flags);
-    const std::wstring wide(text.begin(), text.end());
+    const std::wstring wide = GdiplusText(text);
     Gdiplus::SolidBrush brush(ColourOf(TextColour(rgb)));
     const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(box.x), static_cast<Gdiplus::REAL>(box.y),
                                 static_cast<Gdiplus::REAL>(box.width),

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/painter.h"
@@ -38,6 +40,9 @@ std::unique_ptr<Gdiplus::Bitmap> DecodePicture(const void* bytes, std::size_t si
 // The GDI+ font for a layout's font definition: its face when the system has it, else a
 // sans-serif face; never null.
 std::unique_ptr<Gdiplus::Font> MakeFont(const FontDefinition& definition);
+
+// `text` as GDI+ draws and measures it the same on every system.
+std::wstring GdiplusText(std::u16string_view text);
 
 // Sets up `format` for the kText placement flags, as the painter draws and the kit measures.
 void SetTextFormat(Gdiplus::StringFormat& format, unsigned flags);

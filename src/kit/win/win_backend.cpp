@@ -78,7 +78,7 @@ Size MeasureText(std::u16string_view text, const FontDefinition& font, int width
     const std::unique_ptr<Gdiplus::Font> gdiFont = win::MakeFont(font);
     Gdiplus::StringFormat format;
     win::SetTextFormat(format, flags);
-    const std::wstring wide(text.begin(), text.end());
+    const std::wstring wide = win::GdiplusText(text);
     const Gdiplus::RectF layout(0, 0, static_cast<Gdiplus::REAL>(std::max(width, 1)), 1e6f);
     Gdiplus::RectF bounds;
     TheMeasure().graphics().MeasureString(wide.c_str(), static_cast<INT>(wide.size()), gdiFont.get(),
