@@ -152,10 +152,13 @@ namespace {
 
 MsgWaitEventLoop* mainLoop = nullptr;
 
-// A modal run: the program's main loop, nested, until exit() or a quit.
+// A modal run: the program's main loop, nested, until exit() or a quit. Without one (a window
+// made outside a program, as in a test) it runs a loop of its own over the thread's messages.
 class WinNestedLoop final : public NestedLoop {
 public:
-    explicit WinNestedLoop(MsgWaitEventLoop& loop) : loop_(loop) {}
+    explicit WinNestedLoop(MsgWaitEventLoop* loop)
+        : own_(loop == nullptr ? std::make_unique<MsgWaitEventLoop>() : nullptr),
+          loop_(loop != nullptr ? *loop : *own_) {}
     int run() override {
         const int code = loop_.runUntil([this] { return exited_; });
         if (!exited_) {
@@ -171,6 +174,7 @@ public:
     bool quitRequested() const override { return quit_; }
 
 private:
+    std::unique_ptr<MsgWaitEventLoop> own_;
     MsgWaitEventLoop& loop_;
     bool exited_ = false;
     bool quit_ = false;
@@ -181,9 +185,7 @@ private:
 
 void win::UseEventLoop(MsgWaitEventLoop* loop) { mainLoop = loop; }
 
-std::unique_ptr<NestedLoop> CreateNestedLoop() {
-    return mainLoop != nullptr ? std::make_unique<WinNestedLoop>(*mainLoop) : nullptr;
-}
+std::unique_ptr<NestedLoop> CreateNestedLoop() { return std::make_unique<WinNestedLoop>(mainLoop); }
 
 void QuitApplication(int code) {
     if (mainLoop != nullptr) mainLoop->quit(code);

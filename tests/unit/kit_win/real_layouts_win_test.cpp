@@ -17,6 +17,7 @@
 #include "kit/win/gdiplus_painter.h"
 #include "kit/win/win_window.h"
 #include "kit/window_backend.h"
+#include "platform/message_numbers.h"
 #include "real_layout_checks.h"
 
 namespace tarvik::kit {
@@ -79,6 +80,32 @@ TEST_F(RealLayoutsWinTest, MessageBoxRowsSitAboveTheBottomBand) {
     ASSERT_NE(box.create(main_->handle(), u"MessageBoxDlg"), 0u);
     EXPECT_EQ(ClientSize(box), (Size{450, 200}));
     layout_checks::ExpectMessageBoxRows(box);
+}
+
+// A box that notes whether its owner took input when a message of its own arrived during the run.
+class ClosingBox : public SkinWindow {
+public:
+    ClosingBox() : SkinWindow(u"message_box_dlg.xml", ResourceKind::Files) {}
+    std::intptr_t handleMessage(std::uint32_t message, std::uintptr_t wParam,
+                                std::intptr_t lParam) override {
+        if (message == kWmUser) ownerEnabledDuringRun = IsWindowEnabled(win::HwndOf(*fromHandle(owner())));
+        return standardHandling(message, wParam, lParam);
+    }
+    int ownerEnabledDuringRun = -1;
+};
+
+// A modal run over the main window: the owner is disabled while it runs and enabled again after
+// it, and the run ends with the result of the close posted to the box.
+TEST_F(RealLayoutsWinTest, AModalRunHoldsItsOwnerUntilTheBoxCloses) {
+    ClosingBox box;
+    ASSERT_NE(box.create(main_->handle(), u"MessageBoxDlg"), 0u);
+    // Posted before the run starts: the run delivers them, as it would a click's close.
+    ASSERT_TRUE(box.postMessage(kWmUser, 0, 0));
+    ASSERT_TRUE(box.postMessage(kWmClose, 7, 0));
+    EXPECT_EQ(box.runModal(), 7);
+    EXPECT_EQ(box.ownerEnabledDuringRun, 0);
+    EXPECT_FALSE(box.exists());
+    EXPECT_TRUE(IsWindowEnabled(win::HwndOf(*main_)));
 }
 
 TEST_F(RealLayoutsWinTest, ProgressDialogAndItsPaint) {
