@@ -26,6 +26,14 @@ find_path(TARVIK_MINIZIP_INCLUDE_DIR unzip.h PATH_SUFFIXES minizip REQUIRED)
 add_library(PkgConfig::MINIZIP INTERFACE IMPORTED)
 target_include_directories(PkgConfig::MINIZIP INTERFACE "${TARVIK_MINIZIP_INCLUDE_DIR}")
 target_link_libraries(PkgConfig::MINIZIP INTERFACE "${TARVIK_MINIZIP_LIBRARY}" ZLIB::ZLIB)
+# expat, under the name pkg-config gives it on Linux: the static library, whose declarations
+# must not ask for a DLL's imports (XML_STATIC).
+find_library(TARVIK_EXPAT_LIBRARY expat REQUIRED)
+find_path(TARVIK_EXPAT_INCLUDE_DIR expat.h REQUIRED)
+add_library(PkgConfig::EXPAT INTERFACE IMPORTED)
+target_include_directories(PkgConfig::EXPAT INTERFACE "${TARVIK_EXPAT_INCLUDE_DIR}")
+target_compile_definitions(PkgConfig::EXPAT INTERFACE XML_STATIC)
+target_link_libraries(PkgConfig::EXPAT INTERFACE "${TARVIK_EXPAT_LIBRARY}")
 
 # nlohmann's JSON library is header-only: the Debian package's headers (nlohmann-json3-dev), seen
 # through a folder of their own so that nothing else of the build machine's /usr/include reaches
@@ -66,5 +74,12 @@ endfunction()
 # like the tests for importing system DLLs only.
 function(tarvik_windows_console_program target)
   target_link_options(${target} PRIVATE -municode -s)
+  set_property(GLOBAL APPEND PROPERTY TARVIK_WINDOWS_EXECUTABLES ${target})
+endfunction()
+
+# A window program: wWinMain (-municode), the window subsystem (-mwindows: no console opens with
+# it), otherwise as a console program.
+function(tarvik_windows_window_program target)
+  target_link_options(${target} PRIVATE -municode -mwindows -s)
   set_property(GLOBAL APPEND PROPERTY TARVIK_WINDOWS_EXECUTABLES ${target})
 endfunction()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QStringView>
 #include <initializer_list>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,15 +13,15 @@ namespace tarvik::kit {
 template <class C>
 class AttributeTable {
 public:
-    using Setter = void (*)(C&, QStringView value);
+    using Setter = void (*)(C&, std::u16string_view value);
 
     AttributeTable(std::initializer_list<std::pair<const char16_t*, Setter>> entries)
         : entries_(entries) {}
 
     // Applies the attribute if the table knows it; returns whether it did.
-    bool apply(C& control, QStringView name, QStringView value) const {
+    bool apply(C& control, std::u16string_view name, std::u16string_view value) const {
         for (const auto& [known, setter] : entries_) {
-            if (name == QStringView(known)) {
+            if (name == std::u16string_view(known)) {
                 setter(control, value);
                 return true;
             }

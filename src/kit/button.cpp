@@ -1,11 +1,9 @@
 #include "kit/button.h"
 
-
 #include "kit/attribute_table.h"
 #include "kit/control_registry.h"
 #include "kit/input_messages.h"
 #include "kit/layout_window.h"
-#include "kit/qt_painter.h"
 
 namespace tarvik::kit {
 namespace {
@@ -21,71 +19,74 @@ constexpr int kFocusRingWidth = 2;
 
 Button::Button() { setAlign(HorizontalAlign::Center); }
 
-QString Button::className() const { return QStringLiteral("Button"); }
+std::u16string Button::className() const { return u"Button"; }
 
-void* Button::getInterface(QStringView name) {
+void* Button::getInterface(std::u16string_view name) {
     return name == u"Button" ? this : Label::getInterface(name);
 }
 
-bool Button::setAttribute(QStringView name, QStringView value) {
+bool Button::setAttribute(std::u16string_view name, std::u16string_view value) {
     static const AttributeTable<Button> table{
-        {u"normalimage", [](Button& c, QStringView v) { c.setNormalImage(v.toString()); }},
-        {u"hotimage", [](Button& c, QStringView v) { c.setHotImage(v.toString()); }},
-        {u"pushedimage", [](Button& c, QStringView v) { c.setPushedImage(v.toString()); }},
-        {u"disabledimage", [](Button& c, QStringView v) { c.setDisabledImage(v.toString()); }},
+        {u"normalimage",
+         [](Button& c, std::u16string_view v) { c.setNormalImage(std::u16string(v)); }},
+        {u"hotimage", [](Button& c, std::u16string_view v) { c.setHotImage(std::u16string(v)); }},
+        {u"pushedimage",
+         [](Button& c, std::u16string_view v) { c.setPushedImage(std::u16string(v)); }},
+        {u"disabledimage",
+         [](Button& c, std::u16string_view v) { c.setDisabledImage(std::u16string(v)); }},
     };
     return table.apply(*this, name, value) || Label::setAttribute(name, value);
 }
 
-QSize Button::estimateSize(QSize available) const { return Control::estimateSize(available); }
+Size Button::estimateSize(Size available) const { return Control::estimateSize(available); }
 
 bool Button::activate() {
     if (!isEnabled() || !isVisible()) return false;
-    sendNotify(QStringLiteral("click"));
+    sendNotify(u"click");
     return true;
 }
 
-void Button::setNormalImage(const QString& description) {
+void Button::setNormalImage(const std::u16string& description) {
     normalImage_ = description;
     invalidate();
 }
 
-void Button::setHotImage(const QString& description) {
+void Button::setHotImage(const std::u16string& description) {
     hotImage_ = description;
     invalidate();
 }
 
-void Button::setPushedImage(const QString& description) {
+void Button::setPushedImage(const std::u16string& description) {
     pushedImage_ = description;
     invalidate();
 }
 
-void Button::setDisabledImage(const QString& description) {
+void Button::setDisabledImage(const std::u16string& description) {
     disabledImage_ = description;
     invalidate();
 }
 
-void Button::listPaintedPictures(QStringList& pictures) const {
+void Button::listPaintedPictures(std::vector<std::u16string>& pictures) const {
     Label::listPaintedPictures(pictures);
     if (!isVisible()) return;
-    const QString& state = !isEnabled() ? disabledImage_
-                           : pushed_    ? pushedImage_
-                           : hot_       ? hotImage_
-                                        : normalImage_;
-    const QString& picture = state.isEmpty() ? normalImage_ : state;
-    if (!picture.isEmpty()) pictures.append(picture);
+    const std::u16string& state = !isEnabled() ? disabledImage_
+                                  : pushed_    ? pushedImage_
+                                  : hot_       ? hotImage_
+                                               : normalImage_;
+    const std::u16string& picture = state.empty() ? normalImage_ : state;
+    if (!picture.empty()) pictures.push_back(picture);
 }
 
 void Button::paintStatus(Painter& painter) {
     // One state picture, the most specific the button has for its state.
     if (!isEnabled()) {
-        if (!disabledImage_.isEmpty() && drawImage(painter, disabledImage_)) return;
+        if (!disabledImage_.empty() && drawImage(painter, disabledImage_)) return;
     } else if (pushed_) {
-        if (!pushedImage_.isEmpty() && drawImage(painter, pushedImage_)) return;
+        if (!pushedImage_.empty() && drawImage(painter, pushedImage_)) return;
     } else if (hot_) {
-        if (!hotImage_.isEmpty() && drawImage(painter, hotImage_)) return;
+        if (!hotImage_.empty() && drawImage(painter, hotImage_)) return;
     }
-    if (!normalImage_.isEmpty()) drawImage(painter, normalImage_);
+    if (!normalImage_.empty()) drawImage(painter, normalImage_);
 }
 
 void Button::paintBorder(Painter& painter) {
@@ -93,7 +94,7 @@ void Button::paintBorder(Painter& painter) {
     if (!hasFocus() || !window()->showsFocusCues()) return;
     // White on the dark window around the button and on the button's own light body, two pixels
     // wide and clear of the state outlines drawn along the body's edge.
-    painter.strokeRoundedRect(ToRect(pos()), kFocusRingWidth, 6, 0xFFFFFFFF);
+    painter.strokeRoundedRect(pos(), kFocusRingWidth, 6, 0xFFFFFFFF);
 }
 
 void Button::onFocusChanged(bool) { invalidate(); }

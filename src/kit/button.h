@@ -12,21 +12,21 @@ class Button : public Label {
 public:
     Button();
 
-    QString className() const override;
-    void* getInterface(QStringView name) override;
-    bool setAttribute(QStringView name, QStringView value) override;
+    std::u16string className() const override;
+    void* getInterface(std::u16string_view name) override;
+    bool setAttribute(std::u16string_view name, std::u16string_view value) override;
     // A button asks only for its fixed size.
-    QSize estimateSize(QSize available) const override;
+    Size estimateSize(Size available) const override;
     bool takesCaptionPress() const override { return true; }
-    void listPaintedPictures(QStringList& pictures) const override;
+    void listPaintedPictures(std::vector<std::u16string>& pictures) const override;
 
     // Sends "click" unless the button is disabled; returns whether it did.
     virtual bool activate();
 
-    void setNormalImage(const QString& description);
-    void setHotImage(const QString& description);
-    void setPushedImage(const QString& description);
-    void setDisabledImage(const QString& description);
+    void setNormalImage(const std::u16string& description);
+    void setHotImage(const std::u16string& description);
+    void setPushedImage(const std::u16string& description);
+    void setDisabledImage(const std::u16string& description);
 
     bool isHot() const { return hot_; }
     bool isPushed() const { return pushed_; }
@@ -44,7 +44,7 @@ protected:
     void onKeyDown(Event& event) override;
 
 private:
-    QString normalImage_, hotImage_, pushedImage_, disabledImage_;
+    std::u16string normalImage_, hotImage_, pushedImage_, disabledImage_;
     bool hot_ = false;
     bool captured_ = false;  // the mouse button went down on this button and is still held
     bool pushed_ = false;    // ... and the pointer is over it

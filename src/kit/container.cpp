@@ -14,26 +14,26 @@ namespace {
         return std::make_unique<Container>();
     });
 
-QMargins ClampedQuad(QStringView value) {
-    const QMargins q = ReadQuad(value);
+Edges ClampedQuad(std::u16string_view value) {
+    const Edges q = ReadQuad(value);
     auto c = [](int v) { return std::clamp(v, -kMaxExtent, kMaxExtent); };
-    return QMargins(c(q.left()), c(q.top()), c(q.right()), c(q.bottom()));
+    return Edges{c(q.left), c(q.top), c(q.right), c(q.bottom)};
 }
 
 }  // namespace
 
-QString Container::className() const { return QStringLiteral("Container"); }
+std::u16string Container::className() const { return u"Container"; }
 
-void* Container::getInterface(QStringView name) {
+void* Container::getInterface(std::u16string_view name) {
     if (name == u"Container" || name == u"IContainer") return this;
     return Control::getInterface(name);
 }
 
-bool Container::setAttribute(QStringView name, QStringView value) {
+bool Container::setAttribute(std::u16string_view name, std::u16string_view value) {
     static const AttributeTable<Container> table{
-        {u"inset", [](Container& c, QStringView v) { c.setInset(ClampedQuad(v)); }},
+        {u"inset", [](Container& c, std::u16string_view v) { c.setInset(ClampedQuad(v)); }},
         {u"childpadding",
-         [](Container& c, QStringView v) {
+         [](Container& c, std::u16string_view v) {
              c.setChildPadding(std::clamp(ReadInt(v), 0, kMaxExtent));
          }},
     };
@@ -86,7 +86,7 @@ int Container::indexOf(const Control* control) const {
     return -1;
 }
 
-void Container::setInset(const QMargins& inset) {
+void Container::setInset(const Edges& inset) {
     inset_ = inset;
     needLayout();
 }
@@ -96,30 +96,30 @@ void Container::setChildPadding(int padding) {
     needLayout();
 }
 
-void Container::setPos(const QRect& rect) {
+void Container::setPos(const Rect& rect) {
     Control::setPos(rect);
     layoutChildren(innerRect());
 }
 
-void Container::layoutChildren(const QRect& inner) {
+void Container::layoutChildren(const Rect& inner) {
     for (const auto& child : children_) {
         if (child->isVisible()) child->setPos(inner);
     }
 }
 
-void Container::paint(Painter& painter, const QRect& dirty) {
+void Container::paint(Painter& painter, const Rect& dirty) {
     Control::paint(painter, dirty);
-    const QRect area = pos().intersected(dirty);
+    const Rect area = pos().intersected(dirty);
     if (!area.isEmpty()) paintChildren(painter, area);
 }
 
-void Container::listPaintedPictures(QStringList& pictures) const {
+void Container::listPaintedPictures(std::vector<std::u16string>& pictures) const {
     if (!isVisible()) return;
     Control::listPaintedPictures(pictures);
     for (const auto& child : children_) child->listPaintedPictures(pictures);
 }
 
-void Container::paintChildren(Painter& painter, const QRect& dirty) {
+void Container::paintChildren(Painter& painter, const Rect& dirty) {
     for (const auto& child : children_) {
         if (child->isVisible()) child->paint(painter, dirty);
     }
@@ -130,7 +130,7 @@ void Container::attach(LayoutWindow* window, Control* parent) {
     for (const auto& child : children_) child->attach(window, this);
 }
 
-Control* Container::findControl(QStringView name) {
+Control* Container::findControl(std::u16string_view name) {
     if (Control* self = Control::findControl(name)) return self;
     for (const auto& child : children_) {
         if (Control* found = child->findControl(name)) return found;
@@ -138,7 +138,7 @@ Control* Container::findControl(QStringView name) {
     return nullptr;
 }
 
-Control* Container::findControlAt(QPoint point) {
+Control* Container::findControlAt(Point point) {
     if (!isVisible() || !pos().contains(point)) return nullptr;
     // Later children are painted above earlier ones, so they are asked first.
     for (auto it = children_.rbegin(); it != children_.rend(); ++it) {

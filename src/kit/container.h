@@ -13,9 +13,9 @@ namespace tarvik::kit {
 
 class Container : public Control {
 public:
-    QString className() const override;
-    void* getInterface(QStringView name) override;
-    bool setAttribute(QStringView name, QStringView value) override;
+    std::u16string className() const override;
+    void* getInterface(std::u16string_view name) override;
+    bool setAttribute(std::u16string_view name, std::u16string_view value) override;
 
     // ---- Container operations. Indexes are positions among all children, hidden ones included.
     // Adding fails (false) for a null control or an index past the end; removing fails for a
@@ -30,31 +30,31 @@ public:
     Control* itemAt(int index) const;
     int indexOf(const Control* control) const;
 
-    const QMargins& inset() const { return inset_; }
-    void setInset(const QMargins& inset);
+    const Edges& inset() const { return inset_; }
+    void setInset(const Edges& inset);
     int childPadding() const { return childPadding_; }
     void setChildPadding(int padding);
 
-    void setPos(const QRect& rect) override;
-    void paint(Painter& painter, const QRect& dirty) override;
-    void listPaintedPictures(QStringList& pictures) const override;
+    void setPos(const Rect& rect) override;
+    void paint(Painter& painter, const Rect& dirty) override;
+    void listPaintedPictures(std::vector<std::u16string>& pictures) const override;
     void attach(LayoutWindow* window, Control* parent) override;
-    Control* findControl(QStringView name) override;
-    Control* findControlAt(QPoint point) override;
+    Control* findControl(std::u16string_view name) override;
+    Control* findControlAt(Point point) override;
 
 protected:
     // The area inside the inset.
-    QRect innerRect() const { return pos().marginsRemoved(inset_); }
+    Rect innerRect() const { return pos().shrunk(inset_); }
     // Places the visible children inside `inner`.
-    virtual void layoutChildren(const QRect& inner);
+    virtual void layoutChildren(const Rect& inner);
     // Paints the children (and whatever else the container shows above its own steps).
-    virtual void paintChildren(Painter& painter, const QRect& dirty);
+    virtual void paintChildren(Painter& painter, const Rect& dirty);
 
     const std::vector<std::unique_ptr<Control>>& children() const { return children_; }
 
 private:
     std::vector<std::unique_ptr<Control>> children_;
-    QMargins inset_;
+    Edges inset_;
     int childPadding_ = 0;
 };
 

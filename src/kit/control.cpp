@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "kit/attribute_table.h"
+#include "kit/backend.h"
 #include "kit/control_registry.h"
-#include "kit/image_cache.h"
 #include "kit/image_description.h"
 #include "kit/layout_window.h"
 #include "kit/notation.h"
-#include "kit/qt_painter.h"
 
 namespace tarvik::kit {
 namespace {
@@ -17,7 +16,7 @@ namespace {
     return std::make_unique<Control>();
 });
 
-int Extent(QStringView value) { return std::clamp(ReadInt(value), 0, kMaxExtent); }
+int Extent(std::u16string_view value) { return std::clamp(ReadInt(value), 0, kMaxExtent); }
 
 }  // namespace
 
@@ -25,30 +24,31 @@ Control::~Control() {
     if (window_ != nullptr) window_->forgetControl(this);
 }
 
-QString Control::className() const { return QStringLiteral("Control"); }
+std::u16string Control::className() const { return u"Control"; }
 
-void* Control::getInterface(QStringView name) {
+void* Control::getInterface(std::u16string_view name) {
     return name == u"Control" ? this : nullptr;
 }
 
-bool Control::setAttribute(QStringView name, QStringView value) {
+bool Control::setAttribute(std::u16string_view name, std::u16string_view value) {
     static const AttributeTable<Control> table{
-        {u"name", [](Control& c, QStringView v) { c.setName(v.toString()); }},
-        {u"text", [](Control& c, QStringView v) { c.setText(v.toString()); }},
-        {u"width", [](Control& c, QStringView v) { c.setFixedWidth(Extent(v)); }},
-        {u"height", [](Control& c, QStringView v) { c.setFixedHeight(Extent(v)); }},
-        {u"visible", [](Control& c, QStringView v) { c.setVisible(ReadBool(v)); }},
-        {u"enabled", [](Control& c, QStringView v) { c.setEnabled(ReadBool(v)); }},
-        {u"mouse", [](Control& c, QStringView v) { c.setMouseEnabled(ReadBool(v)); }},
-        {u"bkcolor", [](Control& c, QStringView v) { c.setBkColor(ReadColour(v)); }},
-        {u"bkimage", [](Control& c, QStringView v) { c.setBkImage(v.toString()); }},
-        {u"bordercolor", [](Control& c, QStringView v) { c.setBorderColor(ReadColour(v)); }},
-        {u"bordersize", [](Control& c, QStringView v) { c.setBorderSize(Extent(v)); }},
+        {u"name", [](Control& c, std::u16string_view v) { c.setName(std::u16string(v)); }},
+        {u"text", [](Control& c, std::u16string_view v) { c.setText(std::u16string(v)); }},
+        {u"width", [](Control& c, std::u16string_view v) { c.setFixedWidth(Extent(v)); }},
+        {u"height", [](Control& c, std::u16string_view v) { c.setFixedHeight(Extent(v)); }},
+        {u"visible", [](Control& c, std::u16string_view v) { c.setVisible(ReadBool(v)); }},
+        {u"enabled", [](Control& c, std::u16string_view v) { c.setEnabled(ReadBool(v)); }},
+        {u"mouse", [](Control& c, std::u16string_view v) { c.setMouseEnabled(ReadBool(v)); }},
+        {u"bkcolor", [](Control& c, std::u16string_view v) { c.setBkColor(ReadColour(v)); }},
+        {u"bkimage", [](Control& c, std::u16string_view v) { c.setBkImage(std::u16string(v)); }},
+        {u"bordercolor",
+         [](Control& c, std::u16string_view v) { c.setBorderColor(ReadColour(v)); }},
+        {u"bordersize", [](Control& c, std::u16string_view v) { c.setBorderSize(Extent(v)); }},
     };
     return table.apply(*this, name, value);
 }
 
-void Control::applyAttributeList(QStringView list) {
+void Control::applyAttributeList(std::u16string_view list) {
     for (const auto& [name, value] : ReadAttributeList(list)) setAttribute(name, value);
 }
 
@@ -80,20 +80,20 @@ void Control::onWheel(Event& event) {
     if (parent_ != nullptr) parent_->doEvent(event);
 }
 
-QSize Control::estimateSize(QSize) const { return QSize(fixedWidth_, fixedHeight_); }
+Size Control::estimateSize(Size) const { return Size{fixedWidth_, fixedHeight_}; }
 
-void Control::setPos(const QRect& rect) {
+void Control::setPos(const Rect& rect) {
     if (rect == pos_) return;
     invalidate();
     pos_ = rect;
     invalidate();
 }
 
-void Control::paint(Painter& painter, const QRect& dirty) {
-    const QRect area = pos_.intersected(dirty);
+void Control::paint(Painter& painter, const Rect& dirty) {
+    const Rect area = pos_.intersected(dirty);
     if (area.isEmpty()) return;
     painter.save();
-    painter.setClip(ToRect(area));
+    painter.setClip(area);
     paintBkColor(painter);
     paintBkImage(painter);
     paintStatus(painter);
@@ -102,14 +102,14 @@ void Control::paint(Painter& painter, const QRect& dirty) {
     painter.restore();
 }
 
-void Control::listPaintedPictures(QStringList& pictures) const {
-    if (visible_ && !bkImage_.isEmpty()) pictures.append(bkImage_);
+void Control::listPaintedPictures(std::vector<std::u16string>& pictures) const {
+    if (visible_ && !bkImage_.empty()) pictures.push_back(bkImage_);
 }
 
-void Control::paintBkColor(Painter& painter) { FillSolid(painter, ToRect(pos_), bkColor_); }
+void Control::paintBkColor(Painter& painter) { FillSolid(painter, pos_, bkColor_); }
 
 void Control::paintBkImage(Painter& painter) {
-    if (!bkImage_.isEmpty()) drawImage(painter, bkImage_);
+    if (!bkImage_.empty()) drawImage(painter, bkImage_);
 }
 
 void Control::paintStatus(Painter&) {}
@@ -118,7 +118,7 @@ void Control::paintText(Painter&) {}
 
 void Control::paintBorder(Painter& painter) {
     if (borderSize_ <= 0) return;
-    const Rect r = ToRect(pos_);
+    const Rect& r = pos_;
     const int s = std::min({borderSize_, r.width, r.height});
     FillSolid(painter, Rect{r.x, r.y, r.width, s}, borderColor_);
     FillSolid(painter, Rect{r.x, r.endY() - s, r.width, s}, borderColor_);
@@ -126,12 +126,12 @@ void Control::paintBorder(Painter& painter) {
     FillSolid(painter, Rect{r.endX() - s, r.y + s, s, r.height - 2 * s}, borderColor_);
 }
 
-bool Control::drawImage(Painter& painter, QStringView description, const QRect& dest) {
+bool Control::drawImage(Painter& painter, std::u16string_view description, const Rect& dest) {
     const ImageDescription image = ReadImageDescription(description);
-    if (image.file.isEmpty()) return false;
-    const QImage& picture = ImageCache::instance().image(image.file);
+    if (image.file.empty()) return false;
+    const Picture picture = FindPicture(image.file);
     if (picture.isNull()) return false;
-    DrawImage(painter, ToRect(dest), PictureOf(picture), ToRect(image.source), ToEdges(image.corner));
+    DrawImage(painter, dest, picture, image.source, image.corner);
     return true;
 }
 
@@ -141,14 +141,14 @@ void Control::attach(LayoutWindow* window, Control* parent) {
     if (window_ != nullptr) onAttached();
 }
 
-Control* Control::findControl(QStringView name) { return name == name_ ? this : nullptr; }
+Control* Control::findControl(std::u16string_view name) { return name == name_ ? this : nullptr; }
 
-Control* Control::findControlAt(QPoint point) {
+Control* Control::findControlAt(Point point) {
     if (!visible_ || !pos_.contains(point) || !mouseEnabled_) return nullptr;
     return this;
 }
 
-void Control::setText(const QString& text) {
+void Control::setText(const std::u16string& text) {
     if (text == text_) return;
     text_ = text;
     invalidate();
@@ -186,7 +186,7 @@ void Control::setBkColor(std::uint32_t argb) {
     invalidate();
 }
 
-void Control::setBkImage(const QString& description) {
+void Control::setBkImage(const std::u16string& description) {
     bkImage_ = description;
     invalidate();
 }
@@ -223,7 +223,7 @@ bool Control::killTimer(std::uintptr_t id) {
     return window_ != nullptr && window_->killControlTimer(this, id);
 }
 
-void Control::sendNotify(const QString& type, std::uintptr_t wParam, std::intptr_t lParam) {
+void Control::sendNotify(const std::u16string& type, std::uintptr_t wParam, std::intptr_t lParam) {
     if (window_ != nullptr) window_->sendNotify(this, type, wParam, lParam);
 }
 

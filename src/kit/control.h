@@ -1,15 +1,12 @@
 #pragma once
 
-#include <QMargins>
-#include <QPoint>
-#include <QRect>
-#include <QSize>
-#include <QString>
-#include <QStringList>
-#include <QStringView>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "kit/event.h"
+#include "kit/geometry.h"
 #include "kit/painter.h"
 
 // The base of every control: a windowless box inside a layout window that the kit lays out,
@@ -36,35 +33,35 @@ public:
     Control& operator=(const Control&) = delete;
 
     // ---- What the control is.
-    virtual QString className() const;
+    virtual std::u16string className() const;
     // The control, or a facet of it, when it answers to `name` ("Control", "Label", ...);
     // nullptr otherwise.
-    virtual void* getInterface(QStringView name);
+    virtual void* getInterface(std::u16string_view name);
     template <class T>
-    T* interfaceAs(QStringView name) {
+    T* interfaceAs(std::u16string_view name) {
         return static_cast<T*>(getInterface(name));
     }
 
     // ---- Attribute hook: applies one layout attribute; false when no class in the chain knows
     // the name.
-    virtual bool setAttribute(QStringView name, QStringView value);
+    virtual bool setAttribute(std::u16string_view name, std::u16string_view value);
     // Applies a list of name="value" pairs in order.
-    void applyAttributeList(QStringView list);
+    void applyAttributeList(std::u16string_view list);
 
     // ---- Event hook.
     virtual void doEvent(Event& event);
 
     // ---- Layout. The size the control asks of its container when `available` is there to share;
     // a width or height of 0 asks for a share of what is left.
-    virtual QSize estimateSize(QSize available) const;
-    virtual void setPos(const QRect& rect);
-    const QRect& pos() const { return pos_; }
+    virtual Size estimateSize(Size available) const;
+    virtual void setPos(const Rect& rect);
+    const Rect& pos() const { return pos_; }
 
     // ---- Painting, clipped to the control and to `dirty`.
-    virtual void paint(Painter& painter, const QRect& dirty);
+    virtual void paint(Painter& painter, const Rect& dirty);
     // Adds the pictures (as layout descriptions) that the control's next paint draws, so that its
     // window can have them decoded before it is first shown.
-    virtual void listPaintedPictures(QStringList& pictures) const;
+    virtual void listPaintedPictures(std::vector<std::u16string>& pictures) const;
 
     // ---- The tree.
     Control* parent() const { return parent_; }
@@ -72,18 +69,18 @@ public:
     // Joins the control (and what it holds) to a window under `parent`.
     virtual void attach(LayoutWindow* window, Control* parent);
     // This control or one inside it with the name; nullptr when none.
-    virtual Control* findControl(QStringView name);
+    virtual Control* findControl(std::u16string_view name);
     // The topmost visible control at `point` that takes mouse input; nullptr when none.
-    virtual Control* findControlAt(QPoint point);
+    virtual Control* findControlAt(Point point);
     // Whether a press on this control inside the caption band acts on the control instead of
     // moving the window.
     virtual bool takesCaptionPress() const { return false; }
 
     // ---- State.
-    const QString& name() const { return name_; }
-    void setName(const QString& name) { name_ = name; }
-    const QString& text() const { return text_; }
-    virtual void setText(const QString& text);
+    const std::u16string& name() const { return name_; }
+    void setName(const std::u16string& name) { name_ = name; }
+    const std::u16string& text() const { return text_; }
+    virtual void setText(const std::u16string& text);
 
     int fixedWidth() const { return fixedWidth_; }
     int fixedHeight() const { return fixedHeight_; }
@@ -99,8 +96,8 @@ public:
 
     std::uint32_t bkColor() const { return bkColor_; }
     void setBkColor(std::uint32_t argb);
-    const QString& bkImage() const { return bkImage_; }
-    void setBkImage(const QString& description);
+    const std::u16string& bkImage() const { return bkImage_; }
+    void setBkImage(const std::u16string& description);
     std::uint32_t borderColor() const { return borderColor_; }
     void setBorderColor(std::uint32_t argb);
     int borderSize() const { return borderSize_; }
@@ -115,7 +112,7 @@ public:
     bool setTimer(std::uintptr_t id, std::uint32_t periodMs);
     bool killTimer(std::uintptr_t id);
     // Sends a notification from this control to its window's notification hook, synchronously.
-    void sendNotify(const QString& type, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
+    void sendNotify(const std::u16string& type, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
 
 protected:
     // Painting steps, in the order paint() calls them.
@@ -125,8 +122,8 @@ protected:
     virtual void paintText(Painter& painter);
     virtual void paintBorder(Painter& painter);
     // Draws a picture description into `dest`; false when it names no picture the skin has.
-    bool drawImage(Painter& painter, QStringView description, const QRect& dest);
-    bool drawImage(Painter& painter, QStringView description) {
+    bool drawImage(Painter& painter, std::u16string_view description, const Rect& dest);
+    bool drawImage(Painter& painter, std::u16string_view description) {
         return drawImage(painter, description, pos_);
     }
 
@@ -153,16 +150,16 @@ protected:
 private:
     LayoutWindow* window_ = nullptr;
     Control* parent_ = nullptr;
-    QRect pos_;
-    QString name_;
-    QString text_;
+    Rect pos_;
+    std::u16string name_;
+    std::u16string text_;
     int fixedWidth_ = 0;
     int fixedHeight_ = 0;
     bool visible_ = true;
     bool enabled_ = true;
     bool mouseEnabled_ = true;
     std::uint32_t bkColor_ = 0;
-    QString bkImage_;
+    std::u16string bkImage_;
     std::uint32_t borderColor_ = 0;
     int borderSize_ = 0;
 };

@@ -1,22 +1,36 @@
 #include "kit/edit_buffer.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace tarvik::kit {
+namespace {
 
-void EditBuffer::setText(const QString& text) {
-    text_ = text.left(limit_);
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The first `count` code units of `text` (all of it when it is shorter).
+std::u16string Leading(const std::u16string& text, int count) {
+    return text.substr(0, static_cast<std::size_t>(std::max(count, 0)));
+}
+
+}  // namespace
+
+void EditBuffer::setText(const std::u16string& text) {
+    text_ = Leading(text, limit_);
     caret_ = anchor_ = static_cast<int>(text_.size());
 }
 
-QString EditBuffer::selectedText() const {
-    return text_.mid(selectionStart(), selectionEnd() - selectionStart());
+std::u16string EditBuffer::selectedText() const {
+    return text_.substr(static_cast<std::size_t>(selectionStart()),
+                        static_cast<std::size_t>(selectionEnd() - selectionStart()));
 }
 
 int EditBuffer::snapped(int position) const {
-    position = std::clamp(position, 0, static_cast<int>(text_.size()));
-    if (position > 0 && position < text_.size() && text_[position].isLowSurrogate() &&
-        text_[position - 1].isHighSurrogate()) {
+    const int length = static_cast<int>(text_.size());
+    position = std::clamp(position, 0, length);
+    if (position > 0 && position < length && IsLowSurrogate(text_[position]) &&
+        IsHighSurrogate(text_[position - 1])) {
         --position;
     }
     return position;
@@ -36,37 +50,38 @@ void EditBuffer::setSelection(int start, int end) {
 
 void EditBuffer::setLimit(int limit) {
     limit_ = std::max(limit, 0);
-    if (text_.size() > limit_) setText(text_);
+    if (static_cast<int>(text_.size()) > limit_) setText(text_);
 }
 
-bool EditBuffer::insert(const QString& insert) {
+bool EditBuffer::insert(const std::u16string& insert) {
     const int start = selectionStart(), end = selectionEnd();
     const int room = limit_ - (static_cast<int>(text_.size()) - (end - start));
-    QString piece = insert.left(std::max(room, 0));
+    std::u16string piece = Leading(insert, room);
     // A cut must not leave half a surrogate pair behind.
-    if (!piece.isEmpty() && piece.back().isHighSurrogate()) piece.chop(1);
-    if (piece.isEmpty() && start == end) return false;
-    text_.replace(start, end - start, piece);
+    if (!piece.empty() && IsHighSurrogate(piece.back())) piece.pop_back();
+    if (piece.empty() && start == end) return false;
+    text_.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), piece);
     caret_ = anchor_ = start + static_cast<int>(piece.size());
     return true;
 }
 
 bool EditBuffer::backspace() {
-    if (hasSelection()) return insert(QString());
+    if (hasSelection()) return insert(std::u16string());
     if (caret_ == 0) return false;
     int from = caret_ - 1;
-    if (from > 0 && text_[from].isLowSurrogate() && text_[from - 1].isHighSurrogate()) --from;
-    text_.remove(from, caret_ - from);
+    if (from > 0 && IsLowSurrogate(text_[from]) && IsHighSurrogate(text_[from - 1])) --from;
+    text_.erase(static_cast<std::size_t>(from), static_cast<std::size_t>(caret_ - from));
     caret_ = anchor_ = from;
     return true;
 }
 
 bool EditBuffer::deleteForward() {
-    if (hasSelection()) return insert(QString());
-    if (caret_ >= text_.size()) return false;
+    if (hasSelection()) return insert(std::u16string());
+    const int length = static_cast<int>(text_.size());
+    if (caret_ >= length) return false;
     int to = caret_ + 1;
-    if (to < text_.size() && text_[to].isLowSurrogate() && text_[caret_].isHighSurrogate()) ++to;
-    text_.remove(caret_, to - caret_);
+    if (to < length && IsLowSurrogate(text_[to]) && IsHighSurrogate(text_[caret_])) ++to;
+    text_.erase(static_cast<std::size_t>(caret_), static_cast<std::size_t>(to - caret_));
     return true;
 }
 
@@ -76,7 +91,7 @@ void EditBuffer::moveLeft(bool extend) {
         return;
     }
     int to = caret_ - 1;
-    if (to > 0 && text_[to].isLowSurrogate() && text_[to - 1].isHighSurrogate()) --to;
+    if (to > 0 && IsLowSurrogate(text_[to]) && IsHighSurrogate(text_[to - 1])) --to;
     place(to, extend);
 }
 
@@ -86,7 +101,10 @@ void EditBuffer::moveRight(bool extend) {
         return;
     }
     int to = caret_ + 1;
-    if (to < text_.size() && text_[to].isLowSurrogate() && text_[caret_].isHighSurrogate()) ++to;
+    if (to < static_cast<int>(text_.size()) && IsLowSurrogate(text_[to]) &&
+        IsHighSurrogate(text_[caret_])) {
+        ++to;
+    }
     place(to, extend);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <algorithm>
+#include <string>
 
 // The text of a single-line edit field with its caret and selection, and the editing steps on
 // them. Positions count UTF-16 code units; the caret never stops inside a surrogate pair.
@@ -10,16 +10,16 @@ namespace tarvik::kit {
 
 class EditBuffer {
 public:
-    const QString& text() const { return text_; }
+    const std::u16string& text() const { return text_; }
     // Replaces the text; the caret goes to its end with nothing selected.
-    void setText(const QString& text);
+    void setText(const std::u16string& text);
 
     int caret() const { return caret_; }
     int anchor() const { return anchor_; }
     int selectionStart() const { return std::min(anchor_, caret_); }
     int selectionEnd() const { return std::max(anchor_, caret_); }
     bool hasSelection() const { return anchor_ != caret_; }
-    QString selectedText() const;
+    std::u16string selectedText() const;
     // Selects from `start` to `end`; an `end` of -1 (or past the text) means the end of the text.
     // The caret goes to `end`.
     void setSelection(int start, int end);
@@ -31,7 +31,7 @@ public:
 
     // Replaces the selection with `insert`, cut short to what the limit leaves room for. Returns
     // whether the text changed.
-    bool insert(const QString& insert);
+    bool insert(const std::u16string& insert);
     // Deletes the selection, or else the character before (backspace) or after the caret.
     bool backspace();
     bool deleteForward();
@@ -48,7 +48,7 @@ private:
     int snapped(int position) const;
     void place(int position, bool extend);
 
-    QString text_;
+    std::u16string text_;
     int caret_ = 0;
     int anchor_ = 0;
     int limit_ = 0x7FFFFFFE;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "kit/qt_types.h"
 #include "platform/process.h"
 
 namespace tarvik::kit {
@@ -22,13 +23,14 @@ int BoxTimeoutMs() {
 
 }  // namespace
 
-void FailLayout(const QString& layoutFile, const QString& windowName) {
-    const QString text =
-        QStringLiteral("The window layout \"%1\" could not be loaded.").arg(layoutFile);
+void FailLayout(std::u16string_view layoutFile, std::u16string_view windowName) {
+    const QString text = QStringLiteral("The window layout \"%1\" could not be loaded.")
+                             .arg(ToQString(layoutFile));
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
-        QMessageBox box(QMessageBox::Critical, windowName.isEmpty() ? QStringLiteral("Error") : windowName,
-                        text, QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Critical,
+                        windowName.empty() ? QStringLiteral("Error") : ToQString(windowName), text,
+                        QMessageBox::Ok);
         const int timeout = BoxTimeoutMs();
         if (timeout >= 0) QTimer::singleShot(timeout, &box, &QMessageBox::reject);
         box.exec();

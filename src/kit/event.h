@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QPoint>
 #include <cstdint>
+
+#include "kit/geometry.h"
 
 // What reaches a control's event hook: the window turns its input messages, focus changes and
 // timer ticks into these.
@@ -34,7 +35,7 @@ enum class EventType {
 struct Event {
     EventType type = EventType::MouseMove;
     Control* sender = nullptr;  // the control the event is for
-    QPoint mouse;               // pointer position in client coordinates
+    Point mouse;               // pointer position in client coordinates
     std::uint32_t key = 0;      // virtual-key code (key events) or UTF-16 code unit (Char)
     std::uintptr_t keyState = 0;  // MK_* flags of mouse events
     std::uintptr_t wParam = 0;    // the message's parameters, as translated

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QRect>
+#include "kit/geometry.h"
 
 // Keyboard focus travel over a window's buttons (Tab and Shift+Tab).
 //
@@ -16,6 +16,6 @@ class Control;
 // The stop after `from` (forward) or before it (backward), wrapping around. With no focus, or a
 // focus that is no stop, forward gives the first stop and backward the last. nullptr when the
 // window has no stop at all.
-Control* NextTabStop(Control* root, const QRect& captionBand, const Control* from, bool forward);
+Control* NextTabStop(Control* root, const Rect& captionBand, const Control* from, bool forward);
 
 }  // namespace tarvik::kit

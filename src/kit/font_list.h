@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QFont>
+#include <cstddef>
 #include <vector>
 
 #include "kit/font_definition.h"
 
-// A window's fonts, numbered from 0 in the order the layout lists them.
+// A window's fonts, numbered from 0 in the order the layout lists them. The list holds the
+// definitions only; a back end turns a definition into its own font where it measures or draws.
 namespace tarvik::kit {
 
 class FontList {
@@ -17,22 +18,18 @@ public:
 
     void add(const FontDefinition& definition);
 
-    // The font at `index`, as defined and as Qt measures with it; the kit's default font for an
-    // index the list does not hold.
+    // The font at `index`; the kit's default font for an index the list does not hold.
     const FontDefinition& definition(int index) const;
-    const QFont& font(int index) const;
 
-    std::size_t size() const { return fonts_.size(); }
+    std::size_t size() const { return definitions_.size(); }
 
 private:
     bool holds(int index) const {
-        return index >= 0 && static_cast<std::size_t>(index) < fonts_.size();
+        return index >= 0 && static_cast<std::size_t>(index) < definitions_.size();
     }
 
     std::vector<FontDefinition> definitions_;
-    std::vector<QFont> fonts_;
     FontDefinition defaultDefinition_;
-    QFont default_;
 };
 
 }  // namespace tarvik::kit

@@ -6,16 +6,25 @@
 
 namespace tarvik::kit {
 
-bool FrameDrag::begin(QWidget* window, const FrameHit& hit, QPoint global) {
-    if (hit.kind == FrameHit::Kind::Client) return false;
+Qt::Edges QtEdges(unsigned edges) {
+    Qt::Edges qt;
+    if (edges & kEdgeLeft) qt |= Qt::LeftEdge;
+    if (edges & kEdgeRight) qt |= Qt::RightEdge;
+    if (edges & kEdgeTop) qt |= Qt::TopEdge;
+    if (edges & kEdgeBottom) qt |= Qt::BottomEdge;
+    return qt;
+}
+
+bool FrameDrag::begin(QWidget* window, const FrameArea& hit, QPoint global) {
+    if (hit.kind == FrameArea::Kind::Client) return false;
     QWindow* native = window->windowHandle();
-    if (hit.kind == FrameHit::Kind::Caption) {
+    if (hit.kind == FrameArea::Kind::Caption) {
         if (native != nullptr && native->startSystemMove()) return true;
         mode_ = Mode::Move;
     } else {
-        if (native != nullptr && native->startSystemResize(hit.edges)) return true;
+        if (native != nullptr && native->startSystemResize(QtEdges(hit.edges))) return true;
         mode_ = Mode::Resize;
-        edges_ = hit.edges;
+        edges_ = QtEdges(hit.edges);
     }
     pressGlobal_ = global;
     startGeometry_ = window->geometry();
@@ -49,10 +58,10 @@ bool FrameDrag::end() {
     return was;
 }
 
-Qt::CursorShape FrameDrag::cursorFor(const FrameHit& hit) {
-    if (hit.kind != FrameHit::Kind::Border) return Qt::ArrowCursor;
-    const bool left = hit.edges & Qt::LeftEdge, right = hit.edges & Qt::RightEdge;
-    const bool top = hit.edges & Qt::TopEdge, bottom = hit.edges & Qt::BottomEdge;
+Qt::CursorShape FrameDrag::cursorFor(const FrameArea& hit) {
+    if (hit.kind != FrameArea::Kind::Border) return Qt::ArrowCursor;
+    const bool left = hit.edges & kEdgeLeft, right = hit.edges & kEdgeRight;
+    const bool top = hit.edges & kEdgeTop, bottom = hit.edges & kEdgeBottom;
     if ((left && top) || (right && bottom)) return Qt::SizeFDiagCursor;
     if ((right && top) || (left && bottom)) return Qt::SizeBDiagCursor;
     if (left || right) return Qt::SizeHorCursor;

@@ -2,16 +2,24 @@
 
 #include <system_error>
 
+#include "kit/qt_types.h"
 #include "kit/skin_resources.h"
 
 namespace tarvik::kit {
 namespace {
 
 // Lookups ignore case and the separator's direction, so the cache does too.
-QString KeyFor(QStringView file) {
-    QString key = file.toString().toLower();
+QString KeyFor(std::u16string_view file) {
+    QString key = ToQString(file).toLower();
     key.replace(u'\\', u'/');
     return key;
+}
+
+// Decodes an entry's bytes as the skin gives them, without copying them first.
+template <class Bytes>
+QImage DecodeEntry(const Bytes& bytes) {
+    return DecodePicture(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<qsizetype>(bytes.size())));
 }
 
 }  // namespace
@@ -40,25 +48,26 @@ void ImageCache::followSource() {
     generation_ = generation;
 }
 
-void ImageCache::prepare(QStringView file) {
+void ImageCache::prepare(std::u16string_view file) {
     followSource();
     QString key = KeyFor(file);
     if (images_.contains(key) || pending_.contains(key)) return;
     // The bytes are read here, on the main thread; only the decoding moves to the helper.
-    const auto bytes = SkinResources::instance().read(file);
+    auto bytes = SkinResources::instance().read(file);
     if (!bytes) {
         images_.emplace(std::move(key), QImage());
         return;
     }
     try {
-        pending_.emplace(std::move(key), std::async(std::launch::async,
-                                                    [bytes = *bytes] { return DecodePicture(bytes); }));
+        pending_.emplace(std::move(key),
+                         std::async(std::launch::async,
+                                    [bytes = std::move(*bytes)] { return DecodeEntry(bytes); }));
     } catch (const std::system_error&) {
         // No thread to be had: image() decodes it when it is first painted.
     }
 }
 
-const QImage& ImageCache::image(QStringView file) {
+const QImage& ImageCache::image(std::u16string_view file) {
     followSource();
     QString key = KeyFor(file);
     if (auto it = images_.find(key); it != images_.end()) return it->second;
@@ -67,7 +76,7 @@ const QImage& ImageCache::image(QStringView file) {
         picture = pending->second.get();
         pending_.erase(pending);
     } else if (const auto bytes = SkinResources::instance().read(file)) {
-        picture = DecodePicture(*bytes);
+        picture = DecodeEntry(*bytes);
     }
     return images_.emplace(std::move(key), std::move(picture)).first->second;
 }

@@ -1,14 +1,16 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
-#include <QStringView>
 #include <future>
+#include <string_view>
 #include <unordered_map>
 
-// Decoded pictures of the skin, by entry name. A picture is read and decoded once, into the pixel
-// format painting is quickest with (premultiplied alpha, or plain RGB for an opaque picture); a
-// name that finds no picture is remembered too, so a missing picture costs one lookup.
+// Decoded pictures of the skin, by entry name: the Qt back end's FindPicture and PreparePicture.
+// A picture is read and decoded once, into the pixel format painting is quickest with
+// (premultiplied alpha, or plain RGB for an opaque picture); a name that finds no picture is
+// remembered too, so a missing picture costs one lookup.
 //
 // prepare() has a picture decoded on a helper thread while the main thread goes on (a window asks
 // for the pictures of its first paint before it is shown); image() takes the result, waiting for
@@ -22,10 +24,11 @@ public:
     static ImageCache& instance();
 
     // Starts decoding the picture unless it is decoded or being decoded already.
-    void prepare(QStringView file);
+    void prepare(std::u16string_view file);
 
     // The picture, or a null image when the skin has none of that name or it does not decode.
-    const QImage& image(QStringView file);
+    // It stays valid until the skin's source changes.
+    const QImage& image(std::u16string_view file);
 
 private:
     // Drops everything when the skin's source has changed since the pictures were read.

@@ -1,38 +1,49 @@
 #include "kit/image_description.h"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "kit/notation.h"
+#include "kit/strings.h"
 
 namespace tarvik::kit {
 namespace {
 
+// A rectangle from its left, top, right and bottom edges, the right and bottom ones past the
+// last column and row (so "45,0,90,29" is 45 wide). Sizes that leave the int range wrap, as the
+// edges' difference does in two's complement.
+Rect FromEdges(const Edges& q) {
+    return Rect{q.left, q.top, static_cast<int>(std::int64_t{q.right} - q.left),
+                static_cast<int>(std::int64_t{q.bottom} - q.top)};
+}
+
 // Reads the fields name='value' ... into `out`. Returns false when the text is not made of
 // such fields (it is then a bare entry name).
-bool ReadFields(QStringView text, ImageDescription& out) {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
+bool ReadFields(std::u16string_view text, ImageDescription& out) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
     bool any = false;
     for (;;) {
-        while (i < n && text[i].isSpace()) ++i;
+        while (i < n && IsSpace(text[i])) ++i;
         if (i >= n) return any;
-        const qsizetype nameStart = i;
-        while (i < n && text[i] != u'=' && !text[i].isSpace()) ++i;
-        const QStringView name = text.mid(nameStart, i - nameStart);
-        while (i < n && text[i].isSpace()) ++i;
-        if (name.isEmpty() || i >= n || text[i] != u'=') return false;
+        const std::size_t nameStart = i;
+        while (i < n && text[i] != u'=' && !IsSpace(text[i])) ++i;
+        const std::u16string_view name = text.substr(nameStart, i - nameStart);
+        while (i < n && IsSpace(text[i])) ++i;
+        if (name.empty() || i >= n || text[i] != u'=') return false;
         ++i;
-        while (i < n && text[i].isSpace()) ++i;
+        while (i < n && IsSpace(text[i])) ++i;
         if (i >= n || text[i] != u'\'') return false;
-        const qsizetype valueStart = ++i;
+        const std::size_t valueStart = ++i;
         while (i < n && text[i] != u'\'') ++i;
         if (i >= n) return false;
-        const QStringView value = text.mid(valueStart, i - valueStart);
+        const std::u16string_view value = text.substr(valueStart, i - valueStart);
         ++i;
         any = true;
         if (name == u"file") {
-            out.file = value.toString();
+            out.file = std::u16string(value);
         } else if (name == u"source") {
-            const QMargins q = ReadQuad(value);
-            out.source = QRect(QPoint(q.left(), q.top()), QPoint(q.right() - 1, q.bottom() - 1));
+            out.source = FromEdges(ReadQuad(value));
         } else if (name == u"corner") {
             out.corner = ReadQuad(value);
         }
@@ -41,11 +52,11 @@ bool ReadFields(QStringView text, ImageDescription& out) {
 
 }  // namespace
 
-ImageDescription ReadImageDescription(QStringView text) {
+ImageDescription ReadImageDescription(std::u16string_view text) {
     ImageDescription described;
     if (ReadFields(text, described)) return described;
     ImageDescription bare;
-    bare.file = text.trimmed().toString();
+    bare.file = std::u16string(Trimmed(text));
     return bare;
 }
 

@@ -16,7 +16,7 @@ bool IsWithin(const Control* candidate, const Control* ancestor) {
 
 }  // namespace
 
-void InputDispatcher::send(Control* control, EventType type, QPoint mouse, std::uintptr_t wParam,
+void InputDispatcher::send(Control* control, EventType type, Point mouse, std::uintptr_t wParam,
                            std::intptr_t lParam, std::uint32_t key) {
     if (control == nullptr) return;
     Event event;
@@ -30,7 +30,7 @@ void InputDispatcher::send(Control* control, EventType type, QPoint mouse, std::
     control->doEvent(event);
 }
 
-void InputDispatcher::trackHot(QPoint mouse, std::uintptr_t keyState) {
+void InputDispatcher::trackHot(Point mouse, std::uintptr_t keyState) {
     Control* under = window_.findControlAt(mouse);
     if (under == hot_) return;
     // Each step re-reads the members: an event handler may remove controls.
@@ -42,7 +42,7 @@ void InputDispatcher::trackHot(QPoint mouse, std::uintptr_t keyState) {
 }
 
 void InputDispatcher::dispatch(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
-    const QPoint mouse(PointX(lParam), PointY(lParam));
+    const Point mouse{PointX(lParam), PointY(lParam)};
     switch (message) {
         case kWmMouseMove:
             if (captured_ != nullptr) {
@@ -89,7 +89,7 @@ void InputDispatcher::dispatch(std::uint32_t message, std::uintptr_t wParam, std
             return;
         case kWmMouseWheel: {
             // Wheel messages carry screen coordinates.
-            const QPoint client = window_.mapFromScreen(mouse);
+            const Point client = window_.mapFromScreen(mouse);
             Control* target = captured_ != nullptr ? captured_ : window_.findControlAt(client);
             const std::uintptr_t direction = WheelDelta(wParam) > 0 ? 0 : 1;
             Event event;
@@ -103,15 +103,15 @@ void InputDispatcher::dispatch(std::uint32_t message, std::uintptr_t wParam, std
             return;
         }
         case kWmKeyDown:
-            send(focused_, EventType::KeyDown, QPoint(), wParam, lParam,
+            send(focused_, EventType::KeyDown, Point{}, wParam, lParam,
                  static_cast<std::uint32_t>(wParam));
             return;
         case kWmKeyUp:
-            send(focused_, EventType::KeyUp, QPoint(), wParam, lParam,
+            send(focused_, EventType::KeyUp, Point{}, wParam, lParam,
                  static_cast<std::uint32_t>(wParam));
             return;
         case kWmChar:
-            send(focused_, EventType::Char, QPoint(), wParam, lParam,
+            send(focused_, EventType::Char, Point{}, wParam, lParam,
                  static_cast<std::uint32_t>(wParam));
             return;
         default:
@@ -123,8 +123,8 @@ void InputDispatcher::setFocus(Control* control) {
     if (control == focused_) return;
     Control* old = focused_;
     focused_ = control;
-    send(old, EventType::KillFocus, QPoint(), 0, 0);
-    if (focused_ == control) send(focused_, EventType::SetFocus, QPoint(), 0, 0);
+    send(old, EventType::KillFocus, Point{}, 0, 0);
+    if (focused_ == control) send(focused_, EventType::SetFocus, Point{}, 0, 0);
 }
 
 void InputDispatcher::forgetWithin(const Control* control) {

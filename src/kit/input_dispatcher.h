@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QPoint>
 #include <cstdint>
 
 #include "kit/event.h"
+#include "kit/geometry.h"
 
 // Hands a window's input messages to its controls as events: mouse messages to the control under
 // the pointer (or to the one that holds the mouse while a button is down), keyboard messages to
@@ -32,9 +32,9 @@ public:
     void reset();
 
 private:
-    void send(Control* control, EventType type, QPoint mouse, std::uintptr_t wParam,
+    void send(Control* control, EventType type, Point mouse, std::uintptr_t wParam,
               std::intptr_t lParam, std::uint32_t key = 0);
-    void trackHot(QPoint mouse, std::uintptr_t keyState);
+    void trackHot(Point mouse, std::uintptr_t keyState);
 
     LayoutWindow& window_;
     Control* hot_ = nullptr;

@@ -21,6 +21,11 @@ inline constexpr std::uintptr_t kMkRButton = 0x0002;
 inline constexpr std::uintptr_t kMkShift = 0x0004;
 inline constexpr std::uintptr_t kMkMButton = 0x0010;
 
+// Keyboard modifiers held during an input message (LayoutWindow::keyModifiers()).
+inline constexpr unsigned kModShift = 0x1;
+inline constexpr unsigned kModControl = 0x2;
+inline constexpr unsigned kModAlt = 0x4;
+
 // Wheel distance of one notch.
 inline constexpr int kWheelDelta = 120;
 

@@ -94,4 +94,12 @@ std::uintptr_t MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers mod
     return state;
 }
 
+unsigned ModifierFlags(Qt::KeyboardModifiers modifiers) {
+    unsigned flags = 0;
+    if (modifiers.testFlag(Qt::ShiftModifier)) flags |= kModShift;
+    if (modifiers.testFlag(Qt::ControlModifier)) flags |= kModControl;
+    if (modifiers.testFlag(Qt::AltModifier)) flags |= kModAlt;
+    return flags;
+}
+
 }  // namespace tarvik::kit

@@ -20,4 +20,7 @@ std::vector<char16_t> CharactersFor(int qtKey, Qt::KeyboardModifiers modifiers,
 // The MK_* key state of a mouse message.
 std::uintptr_t MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 
+// The kMod flags of Qt's keyboard modifiers (Shift, Ctrl, Alt; the others have none).
+unsigned ModifierFlags(Qt::KeyboardModifiers modifiers);
+
 }  // namespace tarvik::kit

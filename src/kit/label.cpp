@@ -1,13 +1,12 @@
 #include "kit/label.h"
 
-#include <QFontMetrics>
 #include <algorithm>
 
 #include "kit/attribute_table.h"
+#include "kit/backend.h"
 #include "kit/control_registry.h"
 #include "kit/layout_window.h"
 #include "kit/notation.h"
-#include "kit/qt_painter.h"
 
 namespace tarvik::kit {
 namespace {
@@ -17,42 +16,43 @@ namespace {
         return std::make_unique<Label>();
     });
 
-QMargins ClampedPadding(QStringView value) {
-    const QMargins q = ReadQuad(value);
+Edges ClampedPadding(std::u16string_view value) {
+    const Edges q = ReadQuad(value);
     auto c = [](int v) { return std::clamp(v, -kMaxExtent, kMaxExtent); };
-    return QMargins(c(q.left()), c(q.top()), c(q.right()), c(q.bottom()));
+    return Edges{c(q.left), c(q.top), c(q.right), c(q.bottom)};
 }
 
 }  // namespace
 
-QString Label::className() const { return QStringLiteral("Label"); }
+std::u16string Label::className() const { return u"Label"; }
 
-void* Label::getInterface(QStringView name) {
+void* Label::getInterface(std::u16string_view name) {
     return name == u"Label" ? this : Control::getInterface(name);
 }
 
-bool Label::setAttribute(QStringView name, QStringView value) {
+bool Label::setAttribute(std::u16string_view name, std::u16string_view value) {
     static const AttributeTable<Label> table{
-        {u"font", [](Label& c, QStringView v) { c.setFont(ReadInt(v)); }},
-        {u"textcolor", [](Label& c, QStringView v) { c.setTextColor(ReadColour(v)); }},
+        {u"font", [](Label& c, std::u16string_view v) { c.setFont(ReadInt(v)); }},
+        {u"textcolor", [](Label& c, std::u16string_view v) { c.setTextColor(ReadColour(v)); }},
         {u"disabledtextcolor",
-         [](Label& c, QStringView v) { c.setDisabledTextColor(ReadColour(v)); }},
-        {u"align", [](Label& c, QStringView v) { c.setAlign(ReadAlign(v, c.align())); }},
-        {u"textpadding", [](Label& c, QStringView v) { c.setTextPadding(ClampedPadding(v)); }},
+         [](Label& c, std::u16string_view v) { c.setDisabledTextColor(ReadColour(v)); }},
+        {u"align", [](Label& c, std::u16string_view v) { c.setAlign(ReadAlign(v, c.align())); }},
+        {u"textpadding",
+         [](Label& c, std::u16string_view v) { c.setTextPadding(ClampedPadding(v)); }},
     };
     return table.apply(*this, name, value) || Control::setAttribute(name, value);
 }
 
-HorizontalAlign Label::ReadAlign(QStringView value, HorizontalAlign current) {
-    if (value.contains(u"left")) current = HorizontalAlign::Left;
-    if (value.contains(u"center")) current = HorizontalAlign::Center;
-    if (value.contains(u"right")) current = HorizontalAlign::Right;
+HorizontalAlign Label::ReadAlign(std::u16string_view value, HorizontalAlign current) {
+    if (value.find(u"left") != value.npos) current = HorizontalAlign::Left;
+    if (value.find(u"center") != value.npos) current = HorizontalAlign::Center;
+    if (value.find(u"right") != value.npos) current = HorizontalAlign::Right;
     return current;
 }
 
-QSize Label::estimateSize(QSize available) const {
-    QSize size = Control::estimateSize(available);
-    if (size.height() == 0) size.setHeight(QFontMetrics(currentFont()).height() + 4);
+Size Label::estimateSize(Size available) const {
+    Size size = Control::estimateSize(available);
+    if (size.height == 0) size.height = FontLineHeight(currentFontDefinition()) + 4;
     return size;
 }
 
@@ -76,18 +76,13 @@ void Label::setAlign(HorizontalAlign align) {
     invalidate();
 }
 
-void Label::setTextPadding(const QMargins& padding) {
+void Label::setTextPadding(const Edges& padding) {
     textPadding_ = padding;
     needLayout();
 }
 
 const FontDefinition& Label::currentFontDefinition() const {
     return (window() != nullptr ? window()->fonts() : FontList::Empty()).definition(font_);
-}
-
-QFont Label::currentFont() const {
-    if (window() == nullptr) return FontList::Empty().font(font_);
-    return window()->fonts().font(font_);
 }
 
 unsigned Label::textFlags() const { return kTextVCenter | kTextSingleLine | AlignFlags(align_); }
@@ -102,11 +97,11 @@ unsigned Label::AlignFlags(HorizontalAlign align) {
 }
 
 void Label::paintText(Painter& painter) {
-    if (text().isEmpty()) return;
-    const QRect box = pos().marginsRemoved(textPadding_);
+    if (text().empty()) return;
+    const Rect box = pos().shrunk(textPadding_);
     if (box.isEmpty()) return;
     const bool dim = !isEnabled() && disabledTextColor_ != 0;
-    painter.drawText(ToRect(box), ToView(text()), currentFontDefinition(),
+    painter.drawText(box, text(), currentFontDefinition(),
                      dim ? disabledTextColor_ : textColor_, textFlags());
 }
 

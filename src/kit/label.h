@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFont>
 #include <cstdint>
 
 #include "kit/control.h"
@@ -15,10 +14,10 @@ enum class HorizontalAlign { Left, Center, Right };
 
 class Label : public Control {
 public:
-    QString className() const override;
-    void* getInterface(QStringView name) override;
-    bool setAttribute(QStringView name, QStringView value) override;
-    QSize estimateSize(QSize available) const override;
+    std::u16string className() const override;
+    void* getInterface(std::u16string_view name) override;
+    bool setAttribute(std::u16string_view name, std::u16string_view value) override;
+    Size estimateSize(Size available) const override;
 
     int font() const { return font_; }
     void setFont(int index);
@@ -28,28 +27,27 @@ public:
     void setDisabledTextColor(std::uint32_t argb);
     HorizontalAlign align() const { return align_; }
     void setAlign(HorizontalAlign align);
-    const QMargins& textPadding() const { return textPadding_; }
-    void setTextPadding(const QMargins& padding);
+    const Edges& textPadding() const { return textPadding_; }
+    void setTextPadding(const Edges& padding);
 
 protected:
     void paintText(Painter& painter) override;
     // The kText flags the label draws with.
     virtual unsigned textFlags() const;
     static unsigned AlignFlags(HorizontalAlign align);
-    // The font the label draws with, as defined and as Qt measures with it.
+    // The font the label draws with.
     const FontDefinition& currentFontDefinition() const;
-    QFont currentFont() const;
 
     // Reads an alignment value: the words "left", "center" and "right" are looked for in this
     // order and the last one found wins.
-    static HorizontalAlign ReadAlign(QStringView value, HorizontalAlign current);
+    static HorizontalAlign ReadAlign(std::u16string_view value, HorizontalAlign current);
 
 private:
     int font_ = -1;
     std::uint32_t textColor_ = 0xFF000000;
     std::uint32_t disabledTextColor_ = 0;
     HorizontalAlign align_ = HorizontalAlign::Left;
-    QMargins textPadding_;
+    Edges textPadding_;
 };
 
 }  // namespace tarvik::kit

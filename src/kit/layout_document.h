@@ -1,25 +1,25 @@
 #pragma once
 
-#include <QMargins>
-#include <QSize>
-#include <QString>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "kit/control.h"
 #include "kit/font_list.h"
+#include "kit/geometry.h"
 
 // A layout as the builder read it: the window's attributes, its fonts, its default attribute
 // lists and the control tree.
 namespace tarvik::kit {
 
 struct WindowAttributes {
-    QSize size;         // initial client size; empty when the layout gives none
-    QSize minimumSize;  // "mininfo"
-    QMargins sizeBox;   // resize border widths: left, top, right, bottom
-    QMargins caption;   // drag band: left and right are kept free at the sides, bottom is its height
+    Size size;         // initial client size; empty when the layout gives none
+    Size minimumSize;  // "mininfo"
+    Edges sizeBox;     // resize border widths: left, top, right, bottom
+    Edges caption;     // drag band: left and right are kept free at the sides, bottom is its height
 };
 
 struct LayoutDocument {
@@ -27,12 +27,12 @@ struct LayoutDocument {
     std::vector<FontDefinition> fonts;
     // Kind of control (element name) and the attribute list that applies to every control of
     // that kind, in document order.
-    std::vector<std::pair<QString, QString>> defaults;
+    std::vector<std::pair<std::u16string, std::u16string>> defaults;
     std::unique_ptr<Control> root;
 };
 
 // The window's control factory: a new control for an element name the kit does not know, or
 // nullptr.
-using ControlFactory = std::function<std::unique_ptr<Control>(QStringView element)>;
+using ControlFactory = std::function<std::unique_ptr<Control>(std::u16string_view element)>;
 
 }  // namespace tarvik::kit

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QByteArray>
 #include <optional>
+#include <string_view>
 
 #include "kit/layout_document.h"
 
@@ -19,6 +19,7 @@ inline constexpr int kMaxNesting = 64;
 
 // The document, or nothing when the text is not well-formed XML, its root is not "Window", or it
 // holds no root control.
-std::optional<LayoutDocument> ReadLayout(const QByteArray& xml, const ControlFactory& factory);
+// `xml` is the document's bytes in the encoding it declares (UTF-8 when it declares none).
+std::optional<LayoutDocument> ReadLayout(std::string_view xml, const ControlFactory& factory);
 
 }  // namespace tarvik::kit

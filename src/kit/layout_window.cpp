@@ -1,26 +1,23 @@
 #include "kit/layout_window.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QEventLoop>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QWindow>
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "kit/backend.h"
 #include "kit/error_box.h"
 #include "kit/focus_order.h"
-#include "kit/frame_area.h"
-#include "kit/image_cache.h"
 #include "kit/image_description.h"
 #include "kit/input_messages.h"
 #include "kit/layout_reader.h"
-#include "kit/qt_message_router.h"
-#include "kit/qt_painter.h"
-#include "kit/qt_services.h"
+#include "kit/skin_folder.h"
 #include "kit/skin_resources.h"
-#include "kit/window_host.h"
+#include "kit/strings.h"
+#include "kit/window_backend.h"
 
 namespace tarvik::kit {
 namespace {
@@ -43,33 +40,21 @@ std::map<WindowHandle, int>& OwnerHolds() {
     return holds;
 }
 
-bool IsHeadlessPlatform() {
-    const QString platform = QGuiApplication::platformName();
-    return platform == u"offscreen" || platform == u"minimal";
-}
-
 // Has the pictures of the window's first paint decoded on helper threads while the main thread
 // goes on making the window, so that the first paint finds them ready.
 void PreparePictures(const Control& root) {
-    QStringList pictures;
+    std::vector<std::u16string> pictures;
     root.listPaintedPictures(pictures);
-    for (const QString& description : pictures) {
-        const QString file = ReadImageDescription(description).file;
-        if (!file.isEmpty()) ImageCache::instance().prepare(file);
+    for (const std::u16string& description : pictures) {
+        const std::u16string file = ReadImageDescription(description).file;
+        if (!file.empty()) PreparePicture(file);
     }
-}
-
-// The skin folder as an absolute path: relative to the program's own folder.
-QString SkinFolderPath(const QString& folder) {
-    QString relative = folder;
-    relative.replace(u'\\', u'/');
-    return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).filePath(relative));
 }
 
 }  // namespace
 
 struct LayoutWindow::ModalState {
-    QEventLoop loop;
+    std::unique_ptr<NestedLoop> loop = CreateNestedLoop();
     int result = 0;
     bool holdsOwner = false;
 };
@@ -88,16 +73,14 @@ LayoutWindow::~LayoutWindow() {
     }
     // The controls go first; while they do, they still find the window they belong to.
     root_.reset();
-    if (host_ != nullptr) {
-        host_->detach();
-        delete host_.data();
-    }
+    // At once, not deferred: nothing of this object may be reached from the native window later.
+    delete std::exchange(backend_, nullptr);
 }
 
 // ---- Identity answers.
 
-QString LayoutWindow::windowClassName() const { return QStringLiteral("LayoutWindow"); }
-QString LayoutWindow::skinFolder() const { return QString(); }
+std::u16string LayoutWindow::windowClassName() const { return u"LayoutWindow"; }
+std::u16string LayoutWindow::skinFolder() const { return {}; }
 ResourceKind LayoutWindow::resourceKind() const { return ResourceKind::Files; }
 int LayoutWindow::archiveResourceId() const { return 0; }
 
@@ -110,7 +93,7 @@ std::intptr_t LayoutWindow::handleMessage(std::uint32_t message, std::uintptr_t 
 
 void LayoutWindow::notify(Notification& notification) { standardNotify(notification); }
 
-std::unique_ptr<Control> LayoutWindow::createControl(QStringView) { return nullptr; }
+std::unique_ptr<Control> LayoutWindow::createControl(std::u16string_view) { return nullptr; }
 
 bool LayoutWindow::filterMessage(std::uint32_t message, std::uintptr_t wParam,
                                  std::intptr_t lParam) {
@@ -145,7 +128,7 @@ std::intptr_t LayoutWindow::standardHandling(std::uint32_t message, std::uintptr
         if (!alive_) return 0;
     }
     if (message == kWmKeyDown && wParam == kVkTab) {
-        const bool forward = !modifiers_.testFlag(Qt::ShiftModifier);
+        const bool forward = (modifiers_ & kModShift) == 0;
         if (Control* next = NextTabStop(root_.get(), captionBand(), input_.focused(), forward)) {
             focusCues_ = true;
             input_.setFocus(next);
@@ -165,16 +148,18 @@ std::intptr_t LayoutWindow::standardHandling(std::uint32_t message, std::uintptr
 }
 
 void LayoutWindow::standardNotify(Notification& notification) {
-    if (notification.type != u"click" || notification.sender == nullptr || host_ == nullptr) return;
-    const QString& name = notification.sender->name();
+    if (notification.type != u"click" || notification.sender == nullptr || backend_ == nullptr) {
+        return;
+    }
+    const std::u16string& name = notification.sender->name();
     if (name == u"closebtn") {
         close(1);
     } else if (name == u"minbtn") {
-        host_->showMinimized();
+        backend_->showMinimized();
     } else if (name == u"maxbtn") {
-        host_->showMaximized();
+        backend_->showMaximized();
     } else if (name == u"restorebtn") {
-        host_->showNormal();
+        backend_->showNormal();
     }
 }
 
@@ -188,41 +173,49 @@ bool LayoutWindow::standardKeyFilter(std::uint32_t message, std::uintptr_t wPara
 
 // ---- Creation and life.
 
-WindowHandle LayoutWindow::create(WindowHandle owner, const QString& windowName) {
+WindowHandle LayoutWindow::create(WindowHandle owner, const std::u16string& windowName) {
     if (alive_) return handle_;
-    EnsureQtServices();
+    EnsureWindowServices();
     auto& skin = SkinResources::instance();
     if (resourceKind() == ResourceKind::ZipResource) skin.loadArchiveFromResource(archiveResourceId());
-    skin.setFolder(SkinFolderPath(skinFolder()));
+    skin.setFolder(SkinFolderPath(ProgramFolder(), skinFolder()));
 
     std::optional<LayoutDocument> document;
     if (const auto xml = skin.read(layoutFile())) {
-        document = ReadLayout(*xml, [this](QStringView element) { return createControl(element); });
+        const std::string_view text(reinterpret_cast<const char*>(xml->data()), xml->size());
+        document = ReadLayout(
+            text, [this](std::u16string_view element) { return createControl(element); });
     }
     if (!document) FailLayout(layoutFile(), windowName);
     return createFromDocument(std::move(*document), owner, windowName);
 }
 
 WindowHandle LayoutWindow::createFromDocument(LayoutDocument document, WindowHandle owner,
-                                              const QString& windowName) {
+                                              const std::u16string& windowName) {
     if (alive_) return handle_;
-    EnsureQtServices();
+    EnsureWindowServices();
     owner_ = owner;
     attributes_ = document.window;
     fonts_ = FontList();
     for (const FontDefinition& font : document.fonts) fonts_.add(font);
     defaults_.clear();
-    for (const auto& [kind, list] : document.defaults) defaults_.insert(kind.toLower(), list);
+    // A later default for the same kind replaces an earlier one.
+    for (const auto& [kind, list] : document.defaults) {
+        defaults_.insert_or_assign(ToLowerAscii(kind), list);
+    }
     root_ = std::move(document.root);
     if (root_ != nullptr) PreparePictures(*root_);
 
     // An owned window is a dialog of its owner: it stays above it and keeps out of task lists.
     LayoutWindow* ownerWindow = fromHandle(owner);
-    WindowHost* ownerHost = ownerWindow != nullptr ? ownerWindow->host_.data() : nullptr;
-    host_ = new WindowHost(this, ownerHost);
-    host_->setObjectName(windowClassName());
-    host_->setWindowTitle(windowName);
-    host_->setSizes(attributes_.size, attributes_.minimumSize);
+    WindowBackend* ownerBackend = ownerWindow != nullptr ? ownerWindow->backend_ : nullptr;
+    backend_ = CreateWindowBackend(*this, ownerBackend, windowClassName());
+    // Without a native window (the system refused one) the window lives on unseen: every use of
+    // the native window asks whether there is one.
+    if (backend_ != nullptr) {
+        backend_->setTitle(windowName);
+        backend_->setSizes(attributes_.size, attributes_.minimumSize);
+    }
 
     handle_ = RegisterWindow(this);
     KitWindows()[handle_] = this;
@@ -235,11 +228,9 @@ WindowHandle LayoutWindow::createFromDocument(LayoutDocument document, WindowHan
 }
 
 void LayoutWindow::show() {
-    if (host_ == nullptr || !alive_) return;
-    host_->showNormal();
-    // Platforms without a screen (offscreen, minimal) have no stacking order to change.
-    if (!IsHeadlessPlatform()) host_->raise();
-    host_->activateWindow();
+    if (backend_ == nullptr || !alive_) return;
+    backend_->showNormal();
+    backend_->activate();
 }
 
 void LayoutWindow::close(int result) {
@@ -250,12 +241,10 @@ bool LayoutWindow::exists() const {
     return alive_ && WindowExists(handle_);
 }
 
-QWidget* LayoutWindow::widget() const { return host_.data(); }
-
-bool LayoutWindow::isEnabled() const { return host_ != nullptr && host_->isEnabled(); }
+bool LayoutWindow::isEnabled() const { return backend_ != nullptr && backend_->isEnabled(); }
 
 void LayoutWindow::setEnabled(bool enabled) {
-    if (host_ != nullptr) host_->setEnabled(enabled);
+    if (backend_ != nullptr) backend_->setEnabled(enabled);
 }
 
 void LayoutWindow::destroyWindow() {
@@ -265,39 +254,34 @@ void LayoutWindow::destroyWindow() {
     KitWindows().erase(handle_);
     timers_.clear();
     input_.reset();
-    if (host_ != nullptr) {
-        host_->detach();
-        host_->hide();
-        // Deferred: the widget may be inside one of its own event handlers right now.
-        host_->deleteLater();
-    }
-    if (modal_ != nullptr) modal_->loop.exit(0);
+    // The back end frees its window when that is safe: this may run inside one of the native
+    // window's own event handlers.
+    if (WindowBackend* backend = std::exchange(backend_, nullptr)) backend->release();
+    if (modal_ != nullptr) modal_->loop->exit(0);
     onFinalMessage();
 }
 
 void LayoutWindow::centre() {
-    if (host_ == nullptr) return;
-    QScreen* screen = host_->screen();
+    if (backend_ == nullptr) return;
+    // Over an owner that is on the screen, within its screen; else in the window's own screen.
     const LayoutWindow* ownerWindow = fromHandle(owner_);
-    const QWidget* ownerWidget = ownerWindow != nullptr ? ownerWindow->widget() : nullptr;
-    if (ownerWidget != nullptr && ownerWidget->isVisible() && !ownerWidget->isMinimized()) {
-        screen = ownerWidget->screen();
-    }
-    if (screen == nullptr) return;
-    const QRect work = screen->availableGeometry();
-    QRect area = work;
-    if (ownerWidget != nullptr && ownerWidget->isVisible() && !ownerWidget->isMinimized()) {
-        area = ownerWidget->frameGeometry();
-    }
-    const QSize size = host_->frameGeometry().size();
-    int x = area.center().x() + 1 - size.width() / 2;
-    int y = area.center().y() + 1 - size.height() / 2;
+    const WindowBackend* ownerBackend = ownerWindow != nullptr ? ownerWindow->backend_ : nullptr;
+    const bool overOwner = ownerBackend != nullptr && ownerBackend->isOnScreen();
+    const Rect work = overOwner ? ownerBackend->workArea() : backend_->workArea();
+    if (work.isEmpty()) return;
+    const Rect area = overOwner ? ownerBackend->frameGeometry() : work;
+    const Size size = backend_->frameGeometry().size();
+    // The area's middle pixel: the sums of its first and last columns and rows, halved.
+    const int centreX = static_cast<int>((static_cast<long long>(area.x) + area.endX() - 1) / 2);
+    const int centreY = static_cast<int>((static_cast<long long>(area.y) + area.endY() - 1) / 2);
+    int x = centreX + 1 - size.width / 2;
+    int y = centreY + 1 - size.height / 2;
     // Kept inside the work area; a window larger than it keeps its top-left corner there.
-    if (x + size.width() > work.right() + 1) x = work.right() + 1 - size.width();
-    if (x < work.left()) x = work.left();
-    if (y + size.height() > work.bottom() + 1) y = work.bottom() + 1 - size.height();
-    if (y < work.top()) y = work.top();
-    host_->move(x, y);
+    if (x + size.width > work.endX()) x = work.endX() - size.width;
+    if (x < work.x) x = work.x;
+    if (y + size.height > work.endY()) y = work.endY() - size.height;
+    if (y < work.y) y = work.y;
+    backend_->moveTo(Point{x, y});
 }
 
 LayoutWindow* LayoutWindow::fromHandle(WindowHandle handle) {
@@ -305,24 +289,17 @@ LayoutWindow* LayoutWindow::fromHandle(WindowHandle handle) {
     return it == KitWindows().end() ? nullptr : it->second;
 }
 
-LayoutWindow* LayoutWindow::fromWidget(const QWidget* widget) {
-    for (const auto& [handle, window] : KitWindows()) {
-        if (widget != nullptr && window->widget() == widget) return window;
-    }
-    return nullptr;
-}
-
 // ---- Modal run.
 
 int LayoutWindow::runModal() {
-    if (!exists()) return 0;
+    if (!exists() || backend_ == nullptr) return 0;
     ModalState state;
     ModalState* outer = std::exchange(modal_, &state);
     ModalRuns().push_back(this);
     LayoutWindow* ownerWindow = fromHandle(owner_);
     // Modal to its owner for the window system too, so that a window manager keeps the run above
     // the owner and sends the user to it.
-    host_->setModalToOwner(ownerWindow != nullptr);
+    backend_->setModalToOwner(ownerWindow != nullptr);
     show();
     if (ownerWindow != nullptr) {
         state.holdsOwner = true;
@@ -333,19 +310,16 @@ int LayoutWindow::runModal() {
     int code = 0;
     bool quit = false;
     if (exists()) {
-        // The run may start inside the handling of a posted event; this lets it deliver the
-        // posted events already waiting too.
-        WakePostedEvents();
-        code = state.loop.exec(QEventLoop::AllEvents);
-        // The loop leaves while the window still exists only when the application quits.
-        quit = alive_;
+        code = state.loop->run();
+        // The loop leaves without its exit() (the window's end) only when the application quits.
+        quit = state.loop->quitRequested();
     }
     modal_ = outer;
     auto& runs = ModalRuns();
     runs.erase(std::find(runs.rbegin(), runs.rend(), this).base() - 1);
     releaseOwner(state);
     // A nested loop that took the quit passes it on, so that the outer loop ends too.
-    if (quit) QCoreApplication::exit(code);
+    if (quit) QuitApplication(code);
     return state.result;
 }
 
@@ -365,17 +339,16 @@ void LayoutWindow::releaseOwner(ModalState& state) {
     }
     holds.erase(owner_);
     LayoutWindow* ownerWindow = fromHandle(owner_);
-    if (ownerWindow == nullptr || ownerWindow->host_ == nullptr) return;
+    if (ownerWindow == nullptr || ownerWindow->backend_ == nullptr) return;
     ownerWindow->setEnabled(true);
-    ownerWindow->host_->activateWindow();
-    ownerWindow->host_->setFocus(Qt::ActiveWindowFocusReason);
+    ownerWindow->backend_->takeFocus();
 }
 
 void LayoutWindow::ActivateInnermostModalRun(const LayoutWindow* except) {
     const auto& runs = ModalRuns();
     for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
-        if (*it != except && (*it)->exists() && (*it)->host_ != nullptr) {
-            (*it)->host_->bringForward();
+        if (*it != except && (*it)->exists() && (*it)->backend_ != nullptr) {
+            (*it)->backend_->bringForward();
             return;
         }
     }
@@ -400,7 +373,7 @@ void LayoutWindow::receiveMessage(const Message& message) {
 }
 
 void LayoutWindow::dispatchInput(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam,
-                                 Qt::KeyboardModifiers modifiers) {
+                                 unsigned modifiers) {
     modifiers_ = modifiers;
     dispatchQueued(message, wParam, lParam);
 }
@@ -415,84 +388,79 @@ void LayoutWindow::dispatchQueued(std::uint32_t message, std::uintptr_t wParam,
 
 // ---- The control tree.
 
-Control* LayoutWindow::findControl(QStringView name) const {
+Control* LayoutWindow::findControl(std::u16string_view name) const {
     return root_ != nullptr ? root_->findControl(name) : nullptr;
 }
 
-Control* LayoutWindow::findControlAt(QPoint point) const {
+Control* LayoutWindow::findControlAt(Point point) const {
     return root_ != nullptr ? root_->findControlAt(point) : nullptr;
 }
 
-void LayoutWindow::sendNotify(Control* sender, const QString& type, std::uintptr_t wParam,
+void LayoutWindow::sendNotify(Control* sender, const std::u16string& type, std::uintptr_t wParam,
                               std::intptr_t lParam) {
     Notification notification{type, sender, wParam, lParam};
     notify(notification);
 }
 
-QString LayoutWindow::defaultAttributes(QStringView kind) const {
-    return defaults_.value(kind.toString().toLower());
+std::u16string LayoutWindow::defaultAttributes(std::u16string_view kind) const {
+    const auto it = defaults_.find(ToLowerAscii(kind));
+    return it != defaults_.end() ? it->second : std::u16string();
 }
 
 // ---- Painting and layout.
 
-void LayoutWindow::invalidate(const QRect& rect) {
-    if (host_ != nullptr && alive_) host_->update(rect);
+void LayoutWindow::invalidate(const Rect& rect) {
+    if (backend_ != nullptr && alive_) backend_->update(rect);
 }
 
 void LayoutWindow::invalidate() {
-    if (host_ != nullptr && alive_) host_->update();
+    if (backend_ != nullptr && alive_) backend_->updateAll();
 }
 
 void LayoutWindow::needLayout() {
     layoutPending_ = true;
-    if (host_ != nullptr && alive_) host_->requestLayout();
+    if (backend_ != nullptr && alive_) backend_->requestLayout();
 }
 
 void LayoutWindow::applyPendingLayout() {
-    if (!layoutPending_ || host_ == nullptr || root_ == nullptr) return;
+    if (!layoutPending_ || backend_ == nullptr || root_ == nullptr) return;
     layoutPending_ = false;
     // The root always covers the whole client area, whatever size it declares.
-    root_->setPos(QRect(QPoint(0, 0), host_->size()));
+    root_->setPos(Rect::At(Point{0, 0}, backend_->clientSize()));
     invalidate();
 }
 
-void LayoutWindow::paintWindow(Painter& painter, const QRect& dirty) {
+void LayoutWindow::paintWindow(Painter& painter, const Rect& dirty) {
     applyPendingLayout();
-    painter.fillRect(ToRect(dirty), 0xFF000000);
+    painter.fillRect(dirty, 0xFF000000);
     if (root_ != nullptr && root_->isVisible()) root_->paint(painter, dirty);
 }
 
 // ---- Input state and hit testing.
 
-QPoint LayoutWindow::mapFromScreen(QPoint screen) const {
-    return host_ != nullptr ? host_->mapFromGlobal(screen) : screen;
+Point LayoutWindow::mapFromScreen(Point screen) const {
+    return backend_ != nullptr ? backend_->mapFromScreen(screen) : screen;
 }
 
-FrameHit LayoutWindow::hitTest(QPoint point) const {
-    FrameHit hit;
-    if (host_ == nullptr) return hit;
-    const bool resizable = !host_->isMaximized() && !host_->isFullScreen();
-    const FrameArea area =
-        FrameAreaAt(host_->width(), host_->height(), ToEdges(attributes_.sizeBox),
-                    ToEdges(attributes_.caption), point.x(), point.y(), resizable);
-    if (area.kind == FrameArea::Kind::Border) {
-        hit.kind = FrameHit::Kind::Border;
-        if (area.edges & kEdgeLeft) hit.edges |= Qt::LeftEdge;
-        if (area.edges & kEdgeRight) hit.edges |= Qt::RightEdge;
-        if (area.edges & kEdgeTop) hit.edges |= Qt::TopEdge;
-        if (area.edges & kEdgeBottom) hit.edges |= Qt::BottomEdge;
-    } else if (area.kind == FrameArea::Kind::Caption) {
+FrameArea LayoutWindow::hitTest(Point point) const {
+    if (backend_ == nullptr) return FrameArea{};
+    const Size client = backend_->clientSize();
+    FrameArea area = FrameAreaAt(client.width, client.height, attributes_.sizeBox,
+                                 attributes_.caption, point.x, point.y, backend_->isResizable());
+    if (area.kind == FrameArea::Kind::Caption) {
+        // A control in the caption band that takes presses itself (a button) is not the caption.
         const Control* under = findControlAt(point);
-        if (under == nullptr || !under->takesCaptionPress()) hit.kind = FrameHit::Kind::Caption;
+        if (under != nullptr && under->takesCaptionPress()) area.kind = FrameArea::Kind::Client;
     }
-    return hit;
+    return area;
 }
 
-QRect LayoutWindow::captionBand() const {
-    if (host_ == nullptr) return QRect();
-    const QMargins& caption = attributes_.caption;
-    return QRect(QPoint(caption.left(), caption.top()),
-                 QPoint(host_->width() - caption.right() - 1, caption.bottom() - 1));
+Rect LayoutWindow::captionBand() const {
+    if (backend_ == nullptr) return Rect{};
+    const Edges& caption = attributes_.caption;
+    const int width = backend_->clientSize().width;
+    return Rect{caption.left, caption.top, width - caption.right - caption.left,
+                caption.bottom - caption.top};
 }
 
 // ---- Services the controls use.

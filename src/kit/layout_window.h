@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QHash>
-#include <QPointer>
-#include <QString>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -10,17 +10,15 @@
 #include "kit/control.h"
 #include "kit/control_timers.h"
 #include "kit/font_list.h"
-#include "kit/frame_drag.h"
+#include "kit/frame_area.h"
 #include "kit/input_dispatcher.h"
 #include "kit/layout_document.h"
 #include "kit/message_filter.h"
 #include "kit/notification.h"
 #include "platform/window_messages.h"
 
-class QWidget;
-
-// A window built from a layout: one frameless top-level Qt window hosting a tree of windowless
-// controls that the kit lays out and paints.
+// A window built from a layout: one frameless top-level native window (window_backend.h) hosting
+// a tree of windowless controls that the kit lays out and paints.
 //
 // A window class answers the identity questions (layout file, skin folder, resource kind, ...)
 // and may replace the hooks: the initialisation hook, the message hook (sees every message sent
@@ -30,7 +28,7 @@ class QWidget;
 // still call.
 //
 // Messages: posted messages (PostWindowMessage to handle()) and the window's input, translated
-// from Qt into the classic numbers, pass the key filter and then the message hook; sent messages
+// by the back end into the classic numbers, pass the key filter and then the message hook; sent messages
 // (sendMessage, and the system's own close request) go to the message hook directly.
 //
 // Life: create() builds the layout and the window; a close request is a posted kWmClose whose
@@ -47,7 +45,7 @@ enum class ResourceKind : int {
     ZipResource = 4,  // the skin archive in the program's resources (loaded once per process)
 };
 
-class WindowHost;
+class WindowBackend;
 
 class LayoutWindow : public WindowMessageReceiver {
 public:
@@ -57,10 +55,10 @@ public:
     LayoutWindow& operator=(const LayoutWindow&) = delete;
 
     // ---- Identity answers, asked when the window is created.
-    virtual QString windowClassName() const;
-    virtual QString layoutFile() const = 0;
+    virtual std::u16string windowClassName() const;
+    virtual std::u16string layoutFile() const = 0;
     // Relative to the program's own folder; "\" and "/" both separate.
-    virtual QString skinFolder() const;
+    virtual std::u16string skinFolder() const;
     virtual ResourceKind resourceKind() const;
     // The archive's resource id (type "ZIPRES") for ResourceKind::ZipResource.
     virtual int archiveResourceId() const;
@@ -74,7 +72,7 @@ public:
     // Control events. The default is standardNotify().
     virtual void notify(Notification& notification);
     // A control for an element name the kit does not know, or nullptr. The default builds none.
-    virtual std::unique_ptr<Control> createControl(QStringView element);
+    virtual std::unique_ptr<Control> createControl(std::u16string_view element);
     // Sees each input, timer and posted message before it is dispatched; returns true to
     // consume it. The default is standardKeyFilter().
     virtual bool filterMessage(std::uint32_t message, std::uintptr_t wParam,
@@ -99,11 +97,11 @@ public:
     // Builds the layout named by layoutFile() and creates the (hidden) window, owned by `owner`
     // (0 for none), with `windowName` as its native title; runs onInit(). A layout that cannot be
     // found or read shows the kit's error box and ends the process with exit code 1.
-    WindowHandle create(WindowHandle owner, const QString& windowName);
+    WindowHandle create(WindowHandle owner, const std::u16string& windowName);
     // Creates the window from a layout already read. Returns the handle (the existing one when
     // the window exists already).
     WindowHandle createFromDocument(LayoutDocument document, WindowHandle owner,
-                                    const QString& windowName);
+                                    const std::u16string& windowName);
     // Shows the window normally and activates it.
     void show();
     // Shows the window modal to its owner (for the window system too), disables the owner and
@@ -122,7 +120,9 @@ public:
     WindowHandle handle() const { return handle_; }
     WindowHandle owner() const { return owner_; }
     bool exists() const;
-    QWidget* widget() const;
+    // The native window, for its back end's own accessors (qt_window.h on Qt); nullptr before
+    // create() and once the window is destroyed.
+    WindowBackend* nativeWindow() const { return backend_; }
     bool isEnabled() const;
     void setEnabled(bool enabled);
 
@@ -132,31 +132,29 @@ public:
 
     // The kit window with this handle, or nullptr.
     static LayoutWindow* fromHandle(WindowHandle handle);
-    // The kit window whose native window is `widget`, or nullptr.
-    static LayoutWindow* fromWidget(const QWidget* widget);
 
     // ---- The control tree.
     Control* root() const { return root_.get(); }
     // The first control of that name in document order, or nullptr.
-    Control* findControl(QStringView name) const;
-    Control* findControlAt(QPoint point) const;
+    Control* findControl(std::u16string_view name) const;
+    Control* findControlAt(Point point) const;
     // Sends a notification from `sender` to the notification hook, synchronously.
-    void sendNotify(Control* sender, const QString& type, std::uintptr_t wParam = 0,
+    void sendNotify(Control* sender, const std::u16string& type, std::uintptr_t wParam = 0,
                     std::intptr_t lParam = 0);
 
     const FontList& fonts() const { return fonts_; }
     const WindowAttributes& attributes() const { return attributes_; }
     // The attribute list the layout's "Default" gives for a kind of control; empty when none.
-    QString defaultAttributes(QStringView kind) const;
+    std::u16string defaultAttributes(std::u16string_view kind) const;
 
     // ---- Painting and layout: both are requested and coalesced.
-    void invalidate(const QRect& rect);
+    void invalidate(const Rect& rect);
     void invalidate();
     void needLayout();
     // Runs a requested layout pass now (the root always covers the client area).
     void applyPendingLayout();
     // Paints the window's `dirty` part (the kit calls this from the native paint event).
-    void paintWindow(Painter& painter, const QRect& dirty);
+    void paintWindow(Painter& painter, const Rect& dirty);
 
     // ---- Input state.
     Control* focusedControl() const { return input_.focused(); }
@@ -164,13 +162,13 @@ public:
     // next mouse press (a focus taken with the mouse needs no marking).
     bool showsFocusCues() const { return focusCues_; }
     void setFocusedControl(Control* control) { input_.setFocus(control); }
-    // The keyboard modifiers of the input message being dispatched.
-    Qt::KeyboardModifiers keyModifiers() const { return modifiers_; }
-    QPoint mapFromScreen(QPoint screen) const;
+    // The keyboard modifiers (kMod flags) of the input message being dispatched.
+    unsigned keyModifiers() const { return modifiers_; }
+    Point mapFromScreen(Point screen) const;
     // What a point of the client area is for: a sizebox edge, the caption band or the controls.
-    FrameHit hitTest(QPoint point) const;
+    FrameArea hitTest(Point point) const;
     // The band of the client area that moves the window (the layout's caption attribute).
-    QRect captionBand() const;
+    Rect captionBand() const;
     // The native window was activated while disabled (a click on an owner under a modal run):
     // the run's window is brought forward instead.
     void blockedActivation() { ActivateInnermostModalRun(); }
@@ -183,11 +181,13 @@ public:
     void forgetControl(Control* control);
     void controlHidden(Control* control);
 
-    // ---- Entry points of the native window (WindowHost) and the message router.
+    // ---- Entry points of the native window (WindowBackend) and the message router.
     void receiveMessage(const Message& message) override;
     // A translated input message: key filter, then message hook.
     void dispatchInput(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam,
-                       Qt::KeyboardModifiers modifiers);
+                       unsigned modifiers);
+    // The native window went without release() (window_backend.h): it is not used any more.
+    void nativeWindowDestroyed() { backend_ = nullptr; }
 
 private:
     struct ModalState;
@@ -204,15 +204,15 @@ private:
     WindowHandle handle_ = 0;
     WindowHandle owner_ = 0;
     bool alive_ = false;
-    QPointer<WindowHost> host_;
+    WindowBackend* backend_ = nullptr;
     std::unique_ptr<Control> root_;
     FontList fonts_;
     WindowAttributes attributes_;
-    QHash<QString, QString> defaults_;
+    std::unordered_map<std::u16string, std::u16string> defaults_;
     InputDispatcher input_;
     ControlTimers timers_;
     std::vector<MessageFilter*> filters_;
-    Qt::KeyboardModifiers modifiers_;
+    unsigned modifiers_ = 0;
     bool layoutPending_ = false;
     bool focusCues_ = false;
     ModalState* modal_ = nullptr;

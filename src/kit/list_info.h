@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QMargins>
-#include <QRect>
-#include <QString>
 #include <array>
 #include <cstdint>
+#include <string>
+
+#include "kit/geometry.h"
 
 // The record a list hands to its items: how they lay out their text and which colours and
 // pictures they paint in each state. Items read it each time they paint, so a change the list
@@ -24,24 +24,24 @@ inline constexpr int kMaxListColumns = 32;
 
 struct ListInfo {
     int columnCount = 0;
-    std::array<QRect, kMaxListColumns> columns{};
+    std::array<Rect, kMaxListColumns> columns{};
     int font = -1;  // index into the window's fonts; -1 the default font
     std::uint32_t textStyle = 0;
-    QMargins textPadding;
+    Edges textPadding;
     // Colours are ARGB; a colour of 0 paints nothing.
     std::uint32_t textColor = 0;
     std::uint32_t bkColor = 0;
-    QString bkImage;
+    std::u16string bkImage;
     bool alternateBk = false;
     std::uint32_t selectedTextColor = 0;
     std::uint32_t selectedBkColor = 0;
-    QString selectedImage;
+    std::u16string selectedImage;
     std::uint32_t hotTextColor = 0;
     std::uint32_t hotBkColor = 0;
-    QString hotImage;
+    std::u16string hotImage;
     std::uint32_t disabledTextColor = 0;
     std::uint32_t disabledBkColor = 0;
-    QString disabledImage;
+    std::u16string disabledImage;
     std::uint32_t lineColor = 0;
     bool showHtml = false;
     bool multiExpandable = false;

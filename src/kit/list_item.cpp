@@ -2,7 +2,6 @@
 
 #include "kit/control_registry.h"
 #include "kit/layout_window.h"
-#include "kit/qt_painter.h"
 
 namespace tarvik::kit {
 namespace {
@@ -20,9 +19,9 @@ static_assert(kDtCenter == kTextHCenter && kDtRight == kTextRight && kDtVCenter 
 
 }  // namespace
 
-QString ListItem::className() const { return QStringLiteral("ListItem"); }
+std::u16string ListItem::className() const { return u"ListItem"; }
 
-void* ListItem::getInterface(QStringView name) {
+void* ListItem::getInterface(std::u16string_view name) {
     if (name == u"ListItem") return static_cast<ListElement*>(this);
     return Control::getInterface(name);
 }
@@ -50,7 +49,7 @@ void ListItem::paintBkColor(Painter& painter) {
     else if (selected_) colour = list->selectedBkColor;
     else if (hot_) colour = list->hotBkColor;
     else if (list->alternateBk && index_ % 2 != 0) colour = 0;
-    FillSolid(painter, ToRect(pos()), colour);
+    FillSolid(painter, pos(), colour);
     // The item's own background colour, when it has one, goes above the list's.
     Control::paintBkColor(painter);
 }
@@ -58,20 +57,20 @@ void ListItem::paintBkColor(Painter& painter) {
 void ListItem::paintBkImage(Painter& painter) {
     const ListInfo* list = info();
     if (list != nullptr) {
-        const QString* image = &list->bkImage;
+        const std::u16string* image = &list->bkImage;
         if (!isEnabled()) image = &list->disabledImage;
         else if (selected_) image = &list->selectedImage;
         else if (hot_) image = &list->hotImage;
         else if (list->alternateBk && index_ % 2 != 0) image = nullptr;
-        if (image != nullptr && !image->isEmpty()) drawImage(painter, *image);
+        if (image != nullptr && !image->empty()) drawImage(painter, *image);
     }
     Control::paintBkImage(painter);
 }
 
 void ListItem::paintText(Painter& painter) {
     const ListInfo* list = info();
-    if (list == nullptr || text().isEmpty()) return;
-    const QRect box = pos().marginsRemoved(list->textPadding);
+    if (list == nullptr || text().empty()) return;
+    const Rect box = pos().shrunk(list->textPadding);
     if (box.isEmpty()) return;
     std::uint32_t colour = list->textColor;
     if (!isEnabled()) colour = list->disabledTextColor;
@@ -82,7 +81,7 @@ void ListItem::paintText(Painter& painter) {
         (window() != nullptr ? window()->fonts() : FontList::Empty()).definition(list->font);
     // A list item's text is always one line; the style places it and may end it in an ellipsis.
     constexpr unsigned kPlacement = kTextHCenter | kTextRight | kTextVCenter | kTextBottom | kTextEndEllipsis;
-    painter.drawText(ToRect(box), ToView(text()), font, colour,
+    painter.drawText(box, text(), font, colour,
                      kTextSingleLine | (list->textStyle & kPlacement));
 }
 
@@ -90,7 +89,7 @@ void ListItem::paintBorder(Painter& painter) {
     const ListInfo* list = info();
     // The line colour draws a separator along the item's bottom edge.
     if (list != nullptr && list->lineColor != 0) {
-        FillSolid(painter, Rect{pos().left(), pos().bottom(), pos().width(), 1}, list->lineColor);
+        FillSolid(painter, Rect{pos().x, pos().endY() - 1, pos().width, 1}, list->lineColor);
     }
     Control::paintBorder(painter);
 }

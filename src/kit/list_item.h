@@ -14,9 +14,9 @@ namespace tarvik::kit {
 
 class ListItem : public Control, public ListElement {
 public:
-    QString className() const override;
+    std::u16string className() const override;
     // "ListItem" gives the ListElement facet.
-    void* getInterface(QStringView name) override;
+    void* getInterface(std::u16string_view name) override;
 
     ListOwner* owner() const override { return owner_; }
     void setOwner(ListOwner* owner) override;

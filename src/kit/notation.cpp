@@ -2,16 +2,14 @@
 
 #include <limits>
 
+#include "kit/strings.h"
+
 namespace tarvik::kit {
 namespace {
 
-bool IsCBlank(QChar c) {
-    const char16_t u = c.unicode();
-    return u == ' ' || (u >= '\t' && u <= '\r');
-}
+bool IsCBlank(char16_t u) { return u == u' ' || (u >= u'\t' && u <= u'\r'); }
 
-int HexValue(QChar c) {
-    const char16_t u = c.unicode();
+int HexValue(char16_t u) {
     if (u >= '0' && u <= '9') return u - '0';
     if (u >= 'a' && u <= 'f') return u - 'a' + 10;
     if (u >= 'A' && u <= 'F') return u - 'A' + 10;
@@ -20,20 +18,20 @@ int HexValue(QChar c) {
 
 }  // namespace
 
-int ReadInt(QStringView text, qsizetype* end) {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
+int ReadInt(std::u16string_view text, std::size_t* end) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
     while (i < n && IsCBlank(text[i])) ++i;
     bool negative = false;
     if (i < n && (text[i] == u'+' || text[i] == u'-')) {
         negative = text[i] == u'-';
         ++i;
     }
-    const qsizetype firstDigit = i;
+    const std::size_t firstDigit = i;
     long long value = 0;
     constexpr long long kLimit = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
     while (i < n && text[i] >= u'0' && text[i] <= u'9') {
-        if (value <= kLimit) value = value * 10 + (text[i].unicode() - u'0');
+        if (value <= kLimit) value = value * 10 + (text[i] - u'0');
         ++i;
     }
     if (i == firstDigit) {
@@ -47,10 +45,10 @@ int ReadInt(QStringView text, qsizetype* end) {
     return static_cast<int>(value);
 }
 
-std::uint32_t ReadColour(QStringView text) {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && text[i].unicode() >= 1 && text[i].unicode() <= 32) ++i;
+std::uint32_t ReadColour(std::u16string_view text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && text[i] >= 1 && text[i] <= 32) ++i;
     if (i < n && text[i] == u'#') ++i;
     std::uint64_t value = 0;
     for (; i < n && HexValue(text[i]) >= 0; ++i) {
@@ -64,58 +62,59 @@ namespace {
 
 // Reads `count` integers into `out`, each from the character after the one that ended the
 // previous number, stopping at the end of the text.
-void ReadSequence(QStringView text, int* out, int count) {
-    qsizetype at = 0;
+void ReadSequence(std::u16string_view text, int* out, int count) {
+    std::size_t at = 0;
     for (int k = 0; k < count; ++k) {
         if (at > text.size()) {
             out[k] = 0;
             continue;
         }
-        qsizetype used = 0;
-        out[k] = ReadInt(text.mid(at), &used);
+        std::size_t used = 0;
+        out[k] = ReadInt(text.substr(at), &used);
         at += used + 1;
     }
 }
 
 }  // namespace
 
-QMargins ReadQuad(QStringView text) {
+Edges ReadQuad(std::u16string_view text) {
     int v[4];
     ReadSequence(text, v, 4);
-    return QMargins(v[0], v[1], v[2], v[3]);
+    return Edges{v[0], v[1], v[2], v[3]};
 }
 
-QSize ReadSize(QStringView text) {
+Size ReadSize(std::u16string_view text) {
     int v[2];
     ReadSequence(text, v, 2);
-    return QSize(v[0], v[1]);
+    return Size{v[0], v[1]};
 }
 
-bool ReadBool(QStringView text) { return text == u"true"; }
+bool ReadBool(std::u16string_view text) { return text == u"true"; }
 
-std::vector<std::pair<QString, QString>> ReadAttributeList(QStringView text) {
-    std::vector<std::pair<QString, QString>> pairs;
-    qsizetype i = 0;
-    const qsizetype n = text.size();
+std::vector<std::pair<std::u16string, std::u16string>> ReadAttributeList(std::u16string_view text) {
+    std::vector<std::pair<std::u16string, std::u16string>> pairs;
+    std::size_t i = 0;
+    const std::size_t n = text.size();
     auto skipBlanks = [&] {
-        while (i < n && text[i].isSpace()) ++i;
+        while (i < n && IsSpace(text[i])) ++i;
     };
     for (;;) {
         skipBlanks();
         if (i >= n) break;
-        const qsizetype nameStart = i;
-        while (i < n && text[i] != u'=' && !text[i].isSpace()) ++i;
-        const QStringView name = text.mid(nameStart, i - nameStart);
+        const std::size_t nameStart = i;
+        while (i < n && text[i] != u'=' && !IsSpace(text[i])) ++i;
+        const std::u16string_view name = text.substr(nameStart, i - nameStart);
         skipBlanks();
-        if (name.isEmpty() || i >= n || text[i] != u'=') break;
+        if (name.empty() || i >= n || text[i] != u'=') break;
         ++i;
         skipBlanks();
         if (i >= n || (text[i] != u'"' && text[i] != u'\'')) break;
-        const QChar quote = text[i++];
-        const qsizetype valueStart = i;
+        const char16_t quote = text[i++];
+        const std::size_t valueStart = i;
         while (i < n && text[i] != quote) ++i;
         if (i >= n) break;
-        pairs.emplace_back(name.toString(), text.mid(valueStart, i - valueStart).toString());
+        pairs.emplace_back(std::u16string(name),
+                           std::u16string(text.substr(valueStart, i - valueStart)));
         ++i;
     }
     return pairs;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <cstdint>
+#include <string>
 
 // A control tells its window that something happened ("click", "itemselect", ...). Delivered
 // synchronously to the window's notification hook.
@@ -10,7 +10,7 @@ namespace tarvik::kit {
 class Control;
 
 struct Notification {
-    QString type;
+    std::u16string type;
     Control* sender = nullptr;
     std::uintptr_t wParam = 0;
     std::intptr_t lParam = 0;

@@ -6,7 +6,6 @@
 #include "kit/attribute_table.h"
 #include "kit/control_registry.h"
 #include "kit/notation.h"
-#include "kit/qt_painter.h"
 
 namespace tarvik::kit {
 namespace {
@@ -20,24 +19,25 @@ namespace {
 
 Progress::Progress() { setAlign(HorizontalAlign::Center); }
 
-QString Progress::className() const { return QStringLiteral("Progress"); }
+std::u16string Progress::className() const { return u"Progress"; }
 
-void* Progress::getInterface(QStringView name) {
+void* Progress::getInterface(std::u16string_view name) {
     return name == u"Progress" ? this : Label::getInterface(name);
 }
 
-bool Progress::setAttribute(QStringView name, QStringView value) {
+bool Progress::setAttribute(std::u16string_view name, std::u16string_view value) {
     static const AttributeTable<Progress> table{
-        {u"min", [](Progress& c, QStringView v) { c.setMinimum(ReadInt(v)); }},
-        {u"max", [](Progress& c, QStringView v) { c.setMaximum(ReadInt(v)); }},
-        {u"value", [](Progress& c, QStringView v) { c.setValue(ReadInt(v)); }},
-        {u"hor", [](Progress& c, QStringView v) { c.setHorizontal(ReadBool(v)); }},
-        {u"foreimage", [](Progress& c, QStringView v) { c.setForeImage(v.toString()); }},
+        {u"min", [](Progress& c, std::u16string_view v) { c.setMinimum(ReadInt(v)); }},
+        {u"max", [](Progress& c, std::u16string_view v) { c.setMaximum(ReadInt(v)); }},
+        {u"value", [](Progress& c, std::u16string_view v) { c.setValue(ReadInt(v)); }},
+        {u"hor", [](Progress& c, std::u16string_view v) { c.setHorizontal(ReadBool(v)); }},
+        {u"foreimage",
+         [](Progress& c, std::u16string_view v) { c.setForeImage(std::u16string(v)); }},
     };
     return table.apply(*this, name, value) || Label::setAttribute(name, value);
 }
 
-QSize Progress::estimateSize(QSize available) const { return Control::estimateSize(available); }
+Size Progress::estimateSize(Size available) const { return Control::estimateSize(available); }
 
 void Progress::setMinimum(int min) {
     min_ = min;
@@ -59,28 +59,29 @@ void Progress::setHorizontal(bool horizontal) {
     invalidate();
 }
 
-void Progress::setForeImage(const QString& description) {
+void Progress::setForeImage(const std::u16string& description) {
     foreImage_ = description;
     invalidate();
 }
 
 void Progress::paintStatus(Painter& painter) {
-    if (foreImage_.isEmpty()) return;
+    if (foreImage_.empty()) return;
     // The covered share of the range, held inside 0..1 without touching the stored values.
     const std::int64_t span = max_ > min_ ? std::int64_t{max_} - min_ : 1;
     const std::int64_t done = std::clamp<std::int64_t>(std::int64_t{value_} - min_, 0, span);
-    const QRect box = pos();
-    QRect filled = box;
+    const Rect box = pos();
+    Rect filled = box;
     if (horizontal_) {
-        filled.setWidth(static_cast<int>(box.width() * done / span));
+        filled.width = static_cast<int>(box.width * done / span);
     } else {
-        const int height = static_cast<int>(box.height() * done / span);
-        filled.setTop(box.bottom() + 1 - height);
+        // The bottom edge stays where it is.
+        filled.height = static_cast<int>(box.height * done / span);
+        filled.y = box.endY() - filled.height;
     }
     if (filled.isEmpty()) return;
     // The picture spans the whole bar; only the covered part of it shows.
     painter.save();
-    painter.intersectClip(ToRect(filled));
+    painter.intersectClip(filled);
     drawImage(painter, foreImage_);
     painter.restore();
 }

@@ -14,22 +14,22 @@ class Progress : public Label {
 public:
     Progress();
 
-    QString className() const override;
-    void* getInterface(QStringView name) override;
-    bool setAttribute(QStringView name, QStringView value) override;
-    QSize estimateSize(QSize available) const override;
+    std::u16string className() const override;
+    void* getInterface(std::u16string_view name) override;
+    bool setAttribute(std::u16string_view name, std::u16string_view value) override;
+    Size estimateSize(Size available) const override;
 
     int minimum() const { return min_; }
     int maximum() const { return max_; }
     int value() const { return value_; }
     bool isHorizontal() const { return horizontal_; }
-    const QString& foreImage() const { return foreImage_; }
+    const std::u16string& foreImage() const { return foreImage_; }
 
     void setMinimum(int min);
     void setMaximum(int max);
     void setValue(int value);
     void setHorizontal(bool horizontal);
-    void setForeImage(const QString& description);
+    void setForeImage(const std::u16string& description);
 
 protected:
     void paintStatus(Painter& painter) override;
@@ -39,7 +39,7 @@ private:
     int max_ = 100;
     int value_ = 0;
     bool horizontal_ = true;
-    QString foreImage_;
+    std::u16string foreImage_;
 };
 
 }  // namespace tarvik::kit

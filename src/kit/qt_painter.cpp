@@ -5,8 +5,33 @@
 #include <QPen>
 #include <QStringList>
 #include <algorithm>
+#include <deque>
 
 namespace tarvik::kit {
+namespace {
+
+struct FontEntry {
+    FontDefinition definition;
+    QFont font;
+    QFontMetrics metrics;
+};
+
+// Enough for every font of the open windows; a damaged layout with countless fonts only makes the
+// oldest ones be made again.
+constexpr std::size_t kKeptFonts = 64;
+
+const FontEntry& EntryFor(const FontDefinition& definition) {
+    static std::deque<FontEntry> entries;
+    for (const FontEntry& entry : entries) {
+        if (entry.definition == definition) return entry;
+    }
+    if (entries.size() >= kKeptFonts) entries.pop_front();
+    QFont font = MakeFont(definition);
+    QFontMetrics metrics(font);
+    return entries.emplace_back(FontEntry{definition, std::move(font), std::move(metrics)});
+}
+
+}  // namespace
 
 int QtTextFlags(unsigned flags) {
     int qt = 0;
@@ -34,6 +59,10 @@ QFont MakeFont(const FontDefinition& definition) {
     return font;
 }
 
+QFont FontFor(const FontDefinition& definition) { return EntryFor(definition).font; }
+
+QFontMetrics MetricsFor(const FontDefinition& definition) { return EntryFor(definition).metrics; }
+
 void QtPainter::fillRect(const Rect& rect, std::uint32_t argb) {
     painter_.fillRect(ToQRect(rect), QColor::fromRgba(argb));
 }
@@ -45,7 +74,7 @@ void QtPainter::drawPicture(const Rect& dest, const Picture& picture, const Rect
 
 const QFont& QtPainter::fontFor(const FontDefinition& definition) {
     if (!lastDefinition_ || !(*lastDefinition_ == definition)) {
-        lastFont_ = MakeFont(definition);
+        lastFont_ = FontFor(definition);
         lastDefinition_ = definition;
     }
     return lastFont_;
@@ -54,8 +83,10 @@ const QFont& QtPainter::fontFor(const FontDefinition& definition) {
 void QtPainter::drawText(const Rect& box, std::u16string_view text, const FontDefinition& font,
                          std::uint32_t rgb, unsigned flags) {
     const QFont& qfont = fontFor(font);
-    QString shown = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-    if (flags & kTextEndEllipsis) shown = QFontMetrics(qfont).elidedText(shown, Qt::ElideRight, box.width);
+    QString shown = ToQString(text);
+    if (flags & kTextEndEllipsis) {
+        shown = MetricsFor(font).elidedText(shown, Qt::ElideRight, box.width);
+    }
     painter_.setFont(qfont);
     painter_.setPen(QColor::fromRgb(TextColour(rgb)));
     painter_.drawText(ToQRect(box), QtTextFlags(flags), shown);

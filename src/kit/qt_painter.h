@@ -1,26 +1,18 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
-#include <QMargins>
 #include <QPainter>
-#include <QRect>
-#include <QString>
 #include <optional>
 
 #include "kit/painter.h"
+#include "kit/qt_types.h"
 
-// The kit's painter on Qt: a QPainter on a widget or an image, and the conversions between the
-// core's plain geometry and Qt's.
+// The kit's painter on Qt: a QPainter on a widget or an image, and the fonts it draws and
+// measures with.
 namespace tarvik::kit {
 
-inline Rect ToRect(const QRect& r) { return Rect{r.x(), r.y(), r.width(), r.height()}; }
-inline QRect ToQRect(const Rect& r) { return QRect(r.x, r.y, r.width, r.height); }
-inline Edges ToEdges(const QMargins& m) { return Edges{m.left(), m.top(), m.right(), m.bottom()}; }
-inline std::u16string_view ToView(const QString& s) {
-    return std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()),
-                               static_cast<std::size_t>(s.size()));
-}
 // A picture of the Qt image cache as the painter receives it; the image must outlive its use.
 inline Picture PictureOf(const QImage& image) {
     return image.isNull() ? Picture{} : Picture{&image, image.width(), image.height()};
@@ -32,6 +24,12 @@ int QtTextFlags(unsigned flags);
 // A font of the face at the pixel size; a missing face falls back to the sans-serif face
 // fontconfig offers.
 QFont MakeFont(const FontDefinition& definition);
+
+// The font of a definition and its metrics, made once and kept for the definitions in use (a
+// window's texts share a few fonts, and making a font and its metrics costs a font lookup).
+// Main thread only.
+QFont FontFor(const FontDefinition& definition);
+QFontMetrics MetricsFor(const FontDefinition& definition);
 
 class QtPainter final : public Painter {
 public:

@@ -1,16 +1,14 @@
 #include "kit/rich_edit.h"
 
-#include <QClipboard>
-#include <QFontMetrics>
-#include <QGuiApplication>
 #include <algorithm>
+#include <cstdlib>
 
 #include "kit/attribute_table.h"
+#include "kit/backend.h"
 #include "kit/control_registry.h"
 #include "kit/input_messages.h"
 #include "kit/layout_window.h"
 #include "kit/notation.h"
-#include "kit/qt_painter.h"
 
 namespace tarvik::kit {
 namespace {
@@ -23,11 +21,8 @@ namespace {
 constexpr std::uint32_t kSelectionColour = 0xFF3399FF;
 
 // A single-line field takes a pasted text up to its first line break.
-QString FirstLine(const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r' || text[i] == u'\n') return text.left(i);
-    }
-    return text;
+std::u16string FirstLine(const std::u16string& text) {
+    return text.substr(0, text.find_first_of(u"\r\n"));
 }
 
 }  // namespace
@@ -38,28 +33,28 @@ RichEdit::~RichEdit() {
     if (window() != nullptr) window()->removeMessageFilter(this);
 }
 
-QString RichEdit::className() const { return QStringLiteral("RichEdit"); }
+std::u16string RichEdit::className() const { return u"RichEdit"; }
 
-void* RichEdit::getInterface(QStringView name) {
+void* RichEdit::getInterface(std::u16string_view name) {
     if (name == u"RichEdit") return this;
     if (name == u"IMessageFilter") return static_cast<MessageFilter*>(this);
     return Control::getInterface(name);
 }
 
-bool RichEdit::setAttribute(QStringView name, QStringView value) {
+bool RichEdit::setAttribute(std::u16string_view name, std::u16string_view value) {
     static const AttributeTable<RichEdit> table{
-        {u"font", [](RichEdit& c, QStringView v) { c.setFont(ReadInt(v)); }},
-        {u"textcolor", [](RichEdit& c, QStringView v) { c.setTextColor(ReadColour(v)); }},
-        {u"textpadding", [](RichEdit& c, QStringView v) { c.setTextPadding(ReadQuad(v)); }},
-        {u"readonly", [](RichEdit& c, QStringView v) { c.setReadOnly(ReadBool(v)); }},
-        {u"limittext", [](RichEdit& c, QStringView v) { c.setLimitText(ReadInt(v)); }},
+        {u"font", [](RichEdit& c, std::u16string_view v) { c.setFont(ReadInt(v)); }},
+        {u"textcolor", [](RichEdit& c, std::u16string_view v) { c.setTextColor(ReadColour(v)); }},
+        {u"textpadding", [](RichEdit& c, std::u16string_view v) { c.setTextPadding(ReadQuad(v)); }},
+        {u"readonly", [](RichEdit& c, std::u16string_view v) { c.setReadOnly(ReadBool(v)); }},
+        {u"limittext", [](RichEdit& c, std::u16string_view v) { c.setLimitText(ReadInt(v)); }},
     };
     return table.apply(*this, name, value) || Control::setAttribute(name, value);
 }
 
 void RichEdit::onAttached() { window()->addMessageFilter(this); }
 
-void RichEdit::setText(const QString& text) {
+void RichEdit::setText(const std::u16string& text) {
     buffer_.setText(text);
     Control::setText(buffer_.text());
 }
@@ -74,7 +69,7 @@ void RichEdit::setSel(int start, int end) {
     invalidate();
 }
 
-void RichEdit::replaceSel(const QString& text) {
+void RichEdit::replaceSel(const std::u16string& text) {
     if (buffer_.insert(text)) Control::setText(buffer_.text());
     invalidate();
 }
@@ -89,7 +84,7 @@ void RichEdit::setTextColor(std::uint32_t argb) {
     invalidate();
 }
 
-void RichEdit::setTextPadding(const QMargins& padding) {
+void RichEdit::setTextPadding(const Edges& padding) {
     textPadding_ = padding;
     invalidate();
 }
@@ -97,7 +92,7 @@ void RichEdit::setTextPadding(const QMargins& padding) {
 void RichEdit::edited() {
     Control::setText(buffer_.text());
     invalidate();
-    sendNotify(QStringLiteral("textchanged"));
+    sendNotify(u"textchanged");
 }
 
 std::intptr_t RichEdit::messageFilter(std::uint32_t message, std::uintptr_t wParam, std::intptr_t,
@@ -110,7 +105,7 @@ std::intptr_t RichEdit::messageFilter(std::uint32_t message, std::uintptr_t wPar
         if (unit == 0x08) {
             if (buffer_.backspace()) edited();
         } else if (unit >= 0x20 && unit != 0x7F) {
-            if (buffer_.insert(QString(QChar(unit)))) edited();
+            if (buffer_.insert(std::u16string(1, unit))) edited();
         }
         return 0;
     }
@@ -122,21 +117,18 @@ std::intptr_t RichEdit::messageFilter(std::uint32_t message, std::uintptr_t wPar
 }
 
 bool RichEdit::handleKeyDown(std::uintptr_t key) {
-    const Qt::KeyboardModifiers modifiers = window()->keyModifiers();
-    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
-    const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
-    QClipboard* clipboard = QGuiApplication::clipboard();
+    const unsigned modifiers = window()->keyModifiers();
+    const bool shift = (modifiers & kModShift) != 0;
+    const bool ctrl = (modifiers & kModControl) != 0;
     const bool copy = (ctrl && (key == 'C' || key == kVkInsert));
     const bool cut = (ctrl && key == 'X') || (shift && key == kVkDelete);
     const bool paste = (ctrl && key == 'V') || (shift && key == kVkInsert);
 
     if (copy || cut) {
-        if (buffer_.hasSelection() && clipboard != nullptr) clipboard->setText(buffer_.selectedText());
-        if (cut && !readOnly_ && buffer_.insert(QString())) edited();
+        if (buffer_.hasSelection()) SetClipboardText(buffer_.selectedText());
+        if (cut && !readOnly_ && buffer_.insert(std::u16string())) edited();
     } else if (paste) {
-        if (!readOnly_ && clipboard != nullptr && buffer_.insert(FirstLine(clipboard->text()))) {
-            edited();
-        }
+        if (!readOnly_ && buffer_.insert(FirstLine(ClipboardText()))) edited();
     } else if (ctrl && key == 'A') {
         buffer_.selectAll();
     } else if (key == kVkLeft) {
@@ -160,21 +152,16 @@ const FontDefinition& RichEdit::currentFontDefinition() const {
     return (window() != nullptr ? window()->fonts() : FontList::Empty()).definition(font_);
 }
 
-QFont RichEdit::currentFont() const {
-    if (window() == nullptr) return FontList::Empty().font(font_);
-    return window()->fonts().font(font_);
-}
-
-QRect RichEdit::textBox() const { return pos().marginsRemoved(textPadding_); }
+Rect RichEdit::textBox() const { return pos().shrunk(textPadding_); }
 
 int RichEdit::positionAt(int x) const {
-    const QFontMetrics metrics(currentFont());
-    const QString& text = buffer_.text();
-    const int target = x - textBox().left() + scrollX_;
+    const FontDefinition& font = currentFontDefinition();
+    const std::u16string_view text = buffer_.text();
+    const int target = x - textBox().x + scrollX_;
     // The boundary nearest to the pointer.
     int best = 0, bestDistance = std::abs(target);
-    for (int i = 1; i <= text.size(); ++i) {
-        const int distance = std::abs(metrics.horizontalAdvance(text.left(i)) - target);
+    for (int i = 1; i <= static_cast<int>(text.size()); ++i) {
+        const int distance = std::abs(TextAdvance(text.substr(0, i), font) - target);
         if (distance < bestDistance) {
             best = i;
             bestDistance = distance;
@@ -184,32 +171,33 @@ int RichEdit::positionAt(int x) const {
 }
 
 void RichEdit::paintText(Painter& painter) {
-    const QRect box = textBox();
+    const Rect box = textBox();
     if (box.isEmpty()) return;
-    const QFont font = currentFont();
-    const QFontMetrics metrics(font);
-    const QString& text = buffer_.text();
+    const FontDefinition& font = currentFontDefinition();
+    const std::u16string_view text = buffer_.text();
+    // How far the first `count` code units advance.
+    const auto advance = [&](int count) { return TextAdvance(text.substr(0, count), font); };
 
     // Scroll so that the caret stays in view.
-    const int caretX = metrics.horizontalAdvance(text.left(buffer_.caret()));
-    if (caretX - scrollX_ > box.width() - 1) scrollX_ = caretX - box.width() + 1;
+    const int caretX = advance(buffer_.caret());
+    if (caretX - scrollX_ > box.width - 1) scrollX_ = caretX - box.width + 1;
     if (caretX < scrollX_) scrollX_ = caretX;
     if (scrollX_ < 0) scrollX_ = 0;
 
     painter.save();
-    painter.intersectClip(ToRect(box));
-    const int left = box.left() - scrollX_;
+    painter.intersectClip(box);
+    const int left = box.x - scrollX_;
     if (hasFocus() && buffer_.hasSelection()) {
-        const int from = metrics.horizontalAdvance(text.left(buffer_.selectionStart()));
-        const int to = metrics.horizontalAdvance(text.left(buffer_.selectionEnd()));
-        FillSolid(painter, Rect{left + from, box.top(), to - from, box.height()}, kSelectionColour);
+        const int from = advance(buffer_.selectionStart());
+        const int to = advance(buffer_.selectionEnd());
+        FillSolid(painter, Rect{left + from, box.y, to - from, box.height}, kSelectionColour);
     }
-    painter.drawText(Rect{left, box.top(), std::max(metrics.horizontalAdvance(text) + 1, 1), box.height()},
-                     ToView(text), currentFontDefinition(), textColor_,
+    painter.drawText(Rect{left, box.y, std::max(TextAdvance(text, font) + 1, 1), box.height},
+                     text, font, textColor_,
                      kTextLeft | kTextVCenter | kTextSingleLine);
     if (hasFocus()) {
-        const int lineHeight = std::min(metrics.height(), box.height());
-        const int top = box.top() + (box.height() - lineHeight) / 2;
+        const int lineHeight = std::min(FontLineHeight(font), box.height);
+        const int top = box.y + (box.height - lineHeight) / 2;
         FillSolid(painter, Rect{left + caretX, top, 1, lineHeight}, TextColour(textColor_));
     }
     painter.restore();
@@ -217,8 +205,8 @@ void RichEdit::paintText(Painter& painter) {
 
 void RichEdit::onButtonDown(Event& event) {
     selecting_ = true;
-    const bool extend = window() != nullptr && window()->keyModifiers().testFlag(Qt::ShiftModifier);
-    buffer_.moveTo(positionAt(event.mouse.x()), extend);
+    const bool extend = window() != nullptr && (window()->keyModifiers() & kModShift) != 0;
+    buffer_.moveTo(positionAt(event.mouse.x), extend);
     invalidate();
 }
 
@@ -231,7 +219,7 @@ void RichEdit::onButtonUp(Event&) { selecting_ = false; }
 
 void RichEdit::onMouseMove(Event& event) {
     if (!selecting_) return;
-    buffer_.moveTo(positionAt(event.mouse.x()), true);
+    buffer_.moveTo(positionAt(event.mouse.x), true);
     invalidate();
 }
 

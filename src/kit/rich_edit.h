@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QFont>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "kit/control.h"
 #include "kit/edit_buffer.h"
@@ -23,11 +24,11 @@ public:
     RichEdit();
     ~RichEdit() override;
 
-    QString className() const override;
+    std::u16string className() const override;
     // "RichEdit" and "IMessageFilter" (the MessageFilter facet) besides the base's names.
-    void* getInterface(QStringView name) override;
-    bool setAttribute(QStringView name, QStringView value) override;
-    void setText(const QString& text) override;
+    void* getInterface(std::u16string_view name) override;
+    bool setAttribute(std::u16string_view name, std::u16string_view value) override;
+    void setText(const std::u16string& text) override;
     bool takesCaptionPress() const override { return true; }
 
     int textLength() const { return static_cast<int>(buffer_.text().size()); }
@@ -35,8 +36,8 @@ public:
     void getSel(int& start, int& end) const;
     // Selects from `start` to `end` (-1: the end of the text); the caret goes to `end`.
     void setSel(int start, int end);
-    QString selectedText() const { return buffer_.selectedText(); }
-    void replaceSel(const QString& text);
+    std::u16string selectedText() const { return buffer_.selectedText(); }
+    void replaceSel(const std::u16string& text);
     int caret() const { return buffer_.caret(); }
 
     bool isReadOnly() const { return readOnly_; }
@@ -49,8 +50,8 @@ public:
     void setFont(int index);
     std::uint32_t textColor() const { return textColor_; }
     void setTextColor(std::uint32_t argb);
-    const QMargins& textPadding() const { return textPadding_; }
-    void setTextPadding(const QMargins& padding);
+    const Edges& textPadding() const { return textPadding_; }
+    void setTextPadding(const Edges& padding);
 
     // The field's editing, for the messages it takes while it has the focus.
     std::intptr_t messageFilter(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam,
@@ -67,8 +68,7 @@ protected:
 
 private:
     const FontDefinition& currentFontDefinition() const;
-    QFont currentFont() const;
-    QRect textBox() const;
+    Rect textBox() const;
     int positionAt(int x) const;
     bool handleKeyDown(std::uintptr_t key);
     void edited();
@@ -76,7 +76,7 @@ private:
     EditBuffer buffer_;
     int font_ = -1;
     std::uint32_t textColor_ = 0xFF000000;
-    QMargins textPadding_{2, 0, 2, 0};
+    Edges textPadding_{2, 0, 2, 0};
     bool readOnly_ = false;
     bool selecting_ = false;
     mutable int scrollX_ = 0;  // how far the text is scrolled left to keep the caret in view

@@ -19,10 +19,10 @@ class ScrollBar : public Control {
 public:
     ScrollBar();
 
-    QString className() const override;
-    void* getInterface(QStringView name) override;
-    bool setAttribute(QStringView name, QStringView value) override;
-    void setPos(const QRect& rect) override;
+    std::u16string className() const override;
+    void* getInterface(std::u16string_view name) override;
+    bool setAttribute(std::u16string_view name, std::u16string_view value) override;
+    void setPos(const Rect& rect) override;
     bool takesCaptionPress() const override { return true; }
 
     void setOwner(ScrollOwner* owner) { owner_ = owner; }
@@ -35,7 +35,7 @@ public:
     bool showsButton1() const { return showButton1_; }
     bool showsButton2() const { return showButton2_; }
 
-    const QRect& thumbRect() const { return thumb_; }
+    const Rect& thumbRect() const { return thumb_; }
 
 protected:
     void paintBkImage(Painter& painter) override;
@@ -52,8 +52,8 @@ private:
 
     void layoutParts();
     void scrollBy(int delta);
-    void drawPart(Painter& painter, Part part, const QRect& dest, bool hot, bool pushed);
-    Part partAt(QPoint point) const;
+    void drawPart(Painter& painter, Part part, const Rect& dest, bool hot, bool pushed);
+    Part partAt(Point point) const;
 
     ScrollOwner* owner_ = nullptr;
     int range_ = 0;
@@ -61,9 +61,9 @@ private:
     int lineSize_ = 8;
     bool showButton1_ = true;
     bool showButton2_ = true;
-    QString images_[PartCount][StateCount];
+    std::u16string images_[PartCount][StateCount];
 
-    QRect button1_, button2_, track_, thumb_;
+    Rect button1_, button2_, track_, thumb_;
     Part hotPart_ = Background;
     Part pushedPart_ = Background;
     int dragOffset_ = 0;  // pointer's distance from the thumb's top while it is dragged

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-#include <QStringView>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "kit/skin_archive.h"
 
@@ -26,13 +27,14 @@ public:
     // archive is loaded afterwards.
     bool loadArchiveFromResource(int id);
 
-    // Sets the folder that file lookups read from while no archive is loaded.
-    void setFolder(const QString& folder);
+    // Sets the folder that file lookups read from while no archive is loaded ("/" separates;
+    // on Windows "\" too).
+    void setFolder(std::u16string_view folder);
 
     bool hasArchive() const { return archive_ != nullptr; }
 
     // The named entry's bytes; "\" and "/" are the same separator.
-    std::optional<QByteArray> read(QStringView name) const;
+    std::optional<std::vector<std::uint8_t>> read(std::u16string_view name) const;
 
     // Increases whenever the source changes, so caches of decoded pictures know to drop them.
     int generation() const { return generation_; }
@@ -41,7 +43,7 @@ private:
     SkinResources() = default;
 
     std::unique_ptr<SkinArchive> archive_;
-    QString folder_;
+    std::filesystem::path folder_;
     int generation_ = 0;
 };
 

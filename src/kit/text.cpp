@@ -1,10 +1,9 @@
 #include "kit/text.h"
 
-#include <QFontMetrics>
 #include <algorithm>
 
+#include "kit/backend.h"
 #include "kit/control_registry.h"
-#include "kit/qt_painter.h"
 
 namespace tarvik::kit {
 namespace {
@@ -16,33 +15,31 @@ namespace {
 
 }  // namespace
 
-Text::Text() { setTextPadding(QMargins(2, 0, 2, 0)); }
+Text::Text() { setTextPadding(Edges{2, 0, 2, 0}); }
 
-QString Text::className() const { return QStringLiteral("Text"); }
+std::u16string Text::className() const { return u"Text"; }
 
-void* Text::getInterface(QStringView name) {
+void* Text::getInterface(std::u16string_view name) {
     return name == u"Text" ? this : Label::getInterface(name);
 }
 
 unsigned Text::textFlags() const { return kTextTop | kTextWordWrap | AlignFlags(align()); }
 
-QSize Text::estimateSize(QSize available) const {
-    QSize size = Control::estimateSize(available);
-    if (size.height() > 0) return size;
-    const int width = size.width() > 0 ? size.width() : available.width();
-    const QMargins& pad = textPadding();
-    const int wrapWidth = std::max(width - pad.left() - pad.right(), 1);
+Size Text::estimateSize(Size available) const {
+    Size size = Control::estimateSize(available);
+    if (size.height > 0) return size;
+    const int width = size.width > 0 ? size.width : available.width;
+    const Edges& pad = textPadding();
+    const int wrapWidth = std::max(width - pad.left - pad.right, 1);
     int textHeight = 0;
-    if (!text().isEmpty()) {
-        textHeight = QFontMetrics(currentFont())
-                         .boundingRect(QRect(0, 0, wrapWidth, kMaxExtent), QtTextFlags(textFlags()), text())
-                         .height();
+    if (!text().empty()) {
+        textHeight = MeasureText(text(), currentFontDefinition(), wrapWidth, textFlags()).height;
     }
-    size.setHeight(std::max(textHeight + pad.top() + pad.bottom(), 0));
+    size.height = std::max(textHeight + pad.top + pad.bottom, 0);
     return size;
 }
 
-void Text::setText(const QString& text) {
+void Text::setText(const std::u16string& text) {
     Label::setText(text);
     // Its wrapped height may have changed.
     if (fixedHeight() == 0) needLayout();

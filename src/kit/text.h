@@ -12,10 +12,10 @@ class Text : public Label {
 public:
     Text();
 
-    QString className() const override;
-    void* getInterface(QStringView name) override;
-    QSize estimateSize(QSize available) const override;
-    void setText(const QString& text) override;
+    std::u16string className() const override;
+    void* getInterface(std::u16string_view name) override;
+    Size estimateSize(Size available) const override;
+    void setText(const std::u16string& text) override;
     bool takesCaptionPress() const override { return true; }
 
 protected:

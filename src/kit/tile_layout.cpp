@@ -1,10 +1,10 @@
 #include "kit/tile_layout.h"
 
-#include <QFontMetrics>
 #include <algorithm>
 #include <cstdint>
 
 #include "kit/attribute_table.h"
+#include "kit/backend.h"
 #include "kit/control_registry.h"
 #include "kit/layout_window.h"
 #include "kit/notation.h"
@@ -24,17 +24,17 @@ constexpr int kMaxColumns = 4096;
 TileLayout::TileLayout() = default;
 TileLayout::~TileLayout() = default;
 
-QString TileLayout::className() const { return QStringLiteral("TileLayout"); }
+std::u16string TileLayout::className() const { return u"TileLayout"; }
 
-void* TileLayout::getInterface(QStringView name) {
+void* TileLayout::getInterface(std::u16string_view name) {
     return name == u"TileLayout" ? this : Container::getInterface(name);
 }
 
-bool TileLayout::setAttribute(QStringView name, QStringView value) {
+bool TileLayout::setAttribute(std::u16string_view name, std::u16string_view value) {
     static const AttributeTable<TileLayout> table{
-        {u"columns", [](TileLayout& c, QStringView v) { c.setColumns(ReadInt(v)); }},
+        {u"columns", [](TileLayout& c, std::u16string_view v) { c.setColumns(ReadInt(v)); }},
         {u"vscrollbar",
-         [](TileLayout& c, QStringView v) { c.enableVerticalScrollBar(ReadBool(v)); }},
+         [](TileLayout& c, std::u16string_view v) { c.enableVerticalScrollBar(ReadBool(v)); }},
     };
     return table.apply(*this, name, value) || Container::setAttribute(name, value);
 }
@@ -70,7 +70,7 @@ void TileLayout::attach(LayoutWindow* window, Control* parent) {
     }
 }
 
-int TileLayout::placeTiles(const QRect& view) {
+int TileLayout::placeTiles(const Rect& view) {
     std::vector<Control*> shown;
     for (const auto& child : children()) {
         if (child->isVisible()) shown.push_back(child.get());
@@ -78,7 +78,7 @@ int TileLayout::placeTiles(const QRect& view) {
     // Columns of equal width with the child padding between them; the last takes the remainder.
     const int padding = childPadding();
     const std::int64_t usable = std::max<std::int64_t>(
-        0, std::int64_t{view.width()} - std::int64_t{padding} * (columns_ - 1));
+        0, std::int64_t{view.width} - std::int64_t{padding} * (columns_ - 1));
     const int columnWidth = static_cast<int>(usable / columns_);
     const int lastWidth = static_cast<int>(usable - std::int64_t{columnWidth} * (columns_ - 1));
 
@@ -88,16 +88,17 @@ int TileLayout::placeTiles(const QRect& view) {
         // A row is as tall as its tallest child asks; a row where none asks is square.
         int rowHeight = 0;
         for (std::size_t i = first; i < end; ++i) {
-            rowHeight = std::max(rowHeight, shown[i]->estimateSize(QSize(columnWidth, 0)).height());
+            rowHeight = std::max(rowHeight, shown[i]->estimateSize(Size{columnWidth, 0}).height);
         }
         if (rowHeight == 0) rowHeight = columnWidth;
         for (std::size_t i = first; i < end; ++i) {
             const int column = static_cast<int>(i - first);
-            const int x = view.left() + column * (columnWidth + padding);
+            const int x = view.x + column * (columnWidth + padding);
             const int width = column == columns_ - 1 ? lastWidth : columnWidth;
-            const std::int64_t y = view.top() + top - scrollY_;
-            shown[i]->setPos(QRect(x, static_cast<int>(std::clamp<std::int64_t>(y, -kMaxExtent * 64LL, kMaxExtent * 64LL)),
-                                   width, rowHeight));
+            const std::int64_t y = view.y + top - scrollY_;
+            const int top = static_cast<int>(
+                std::clamp<std::int64_t>(y, -kMaxExtent * 64LL, kMaxExtent * 64LL));
+            shown[i]->setPos(Rect{x, top, width, rowHeight});
         }
         top = std::min<std::int64_t>(top + rowHeight + padding, kMaxExtent * 32LL);
     }
@@ -105,21 +106,22 @@ int TileLayout::placeTiles(const QRect& view) {
     return static_cast<int>(std::max<std::int64_t>(top, 0));
 }
 
-void TileLayout::layoutChildren(const QRect& inner) {
+void TileLayout::layoutChildren(const Rect& inner) {
     // Pass 1: the tiles in the whole inner area, to see whether they overflow it.
-    QRect view = inner;
+    Rect view = inner;
     int content = placeTiles(view);
     // Pass 2: a scroll bar takes its width from the right edge when there is anything to scroll,
     // and the tiles are placed again in what is left.
-    const bool scrolls = scrollBar_ != nullptr && content > view.height();
+    const bool scrolls = scrollBar_ != nullptr && content > view.height;
     if (scrolls) {
-        const int barWidth = std::min(std::max(scrollBar_->fixedWidth(), 1), std::max(view.width(), 0));
-        view.setWidth(view.width() - barWidth);
+        const int barWidth =
+            std::min(std::max(scrollBar_->fixedWidth(), 1), std::max(view.width, 0));
+        view.width -= barWidth;
         content = placeTiles(view);
     }
     view_ = view;
     // Pass 3: the range, and a position held inside it.
-    rangeY_ = std::max(content - view.height(), 0);
+    rangeY_ = std::max(content - view.height, 0);
     if (scrollY_ > rangeY_) {
         scrollY_ = rangeY_;
         placeTiles(view);
@@ -129,14 +131,14 @@ void TileLayout::layoutChildren(const QRect& inner) {
         scrollBar_->setRange(rangeY_);
         scrollBar_->setScrollPos(scrollY_);
         if (scrolls) {
-            scrollBar_->setPos(QRect(view.right() + 1, inner.top(), inner.right() - view.right(),
-                                     inner.height()));
+            scrollBar_->setPos(
+                Rect{view.endX(), inner.y, inner.endX() - view.endX(), inner.height});
         }
     }
 }
 
-void TileLayout::setScrollPos(QPoint position) {
-    const int y = std::clamp(position.y(), 0, rangeY_);
+void TileLayout::setScrollPos(Point position) {
+    const int y = std::clamp(position.y, 0, rangeY_);
     if (y == scrollY_) return;
     scrollY_ = y;
     layoutChildren(innerRect());
@@ -145,14 +147,14 @@ void TileLayout::setScrollPos(QPoint position) {
 
 int TileLayout::lineSize() const {
     // One line of the window's default font and a little more.
-    const QFont font = window() != nullptr ? window()->fonts().font(-1) : QFont();
-    return QFontMetrics(font).height() + 8;
+    const FontList& fonts = window() != nullptr ? window()->fonts() : FontList::Empty();
+    return FontLineHeight(fonts.definition(-1)) + 8;
 }
 
-void TileLayout::lineUp() { setScrollPos(QPoint(0, scrollY_ - lineSize())); }
-void TileLayout::lineDown() { setScrollPos(QPoint(0, scrollY_ + lineSize())); }
-void TileLayout::pageUp() { setScrollPos(QPoint(0, scrollY_ - std::max(innerRect().height(), 1))); }
-void TileLayout::pageDown() { setScrollPos(QPoint(0, scrollY_ + std::max(innerRect().height(), 1))); }
+void TileLayout::lineUp() { setScrollPos(Point{0, scrollY_ - lineSize()}); }
+void TileLayout::lineDown() { setScrollPos(Point{0, scrollY_ + lineSize()}); }
+void TileLayout::pageUp() { setScrollPos(Point{0, scrollY_ - std::max(innerRect().height, 1)}); }
+void TileLayout::pageDown() { setScrollPos(Point{0, scrollY_ + std::max(innerRect().height, 1)}); }
 
 void TileLayout::onWheel(Event& event) {
     if (rangeY_ == 0) {
@@ -163,18 +165,18 @@ void TileLayout::onWheel(Event& event) {
     else lineDown();
 }
 
-void TileLayout::paintChildren(Painter& painter, const QRect& dirty) {
+void TileLayout::paintChildren(Painter& painter, const Rect& dirty) {
     Container::paintChildren(painter, dirty.intersected(view_));
 }
 
-void TileLayout::paint(Painter& painter, const QRect& dirty) {
+void TileLayout::paint(Painter& painter, const Rect& dirty) {
     Container::paint(painter, dirty);
     if (scrollBar_ != nullptr && scrollBar_->isVisible()) {
         scrollBar_->paint(painter, pos().intersected(dirty));
     }
 }
 
-Control* TileLayout::findControlAt(QPoint point) {
+Control* TileLayout::findControlAt(Point point) {
     if (!isVisible() || !pos().contains(point)) return nullptr;
     if (scrollBar_ != nullptr) {
         if (Control* bar = scrollBar_->findControlAt(point)) return bar;

@@ -16,18 +16,18 @@ public:
     TileLayout();
     ~TileLayout() override;
 
-    QString className() const override;
-    void* getInterface(QStringView name) override;
-    bool setAttribute(QStringView name, QStringView value) override;
+    std::u16string className() const override;
+    void* getInterface(std::u16string_view name) override;
+    bool setAttribute(std::u16string_view name, std::u16string_view value) override;
 
     int columns() const { return columns_; }
     void setColumns(int columns);
 
     // ---- Vertical scrolling. The range is how far the content can scroll (0 when it fits).
-    QPoint scrollPos() const { return QPoint(0, scrollY_); }
-    QSize scrollRange() const { return QSize(0, rangeY_); }
-    virtual void setScrollPos(QPoint position);
-    void scrollTo(int position) override { setScrollPos(QPoint(0, position)); }
+    Point scrollPos() const { return Point{0, scrollY_}; }
+    Size scrollRange() const { return Size{0, rangeY_}; }
+    virtual void setScrollPos(Point position);
+    void scrollTo(int position) override { setScrollPos(Point{0, position}); }
     int lineSize() const;
     void lineUp();
     void lineDown();
@@ -37,25 +37,25 @@ public:
     ScrollBar* verticalScrollBar() const { return scrollBar_.get(); }
     void enableVerticalScrollBar(bool enable);
 
-    void paint(Painter& painter, const QRect& dirty) override;
+    void paint(Painter& painter, const Rect& dirty) override;
     void attach(LayoutWindow* window, Control* parent) override;
-    Control* findControlAt(QPoint point) override;
+    Control* findControlAt(Point point) override;
 
 protected:
-    void layoutChildren(const QRect& inner) override;
+    void layoutChildren(const Rect& inner) override;
     void onWheel(Event& event) override;
     // Tiles show only inside the view: the inner area less the scroll bar.
-    void paintChildren(Painter& painter, const QRect& dirty) override;
+    void paintChildren(Painter& painter, const Rect& dirty) override;
 
 private:
     // Places the tiles in a view `width` wide; returns the content's height.
-    int placeTiles(const QRect& view);
+    int placeTiles(const Rect& view);
     void applyScrollBarStyle();
 
     int columns_ = 1;
     int scrollY_ = 0;
     int rangeY_ = 0;
-    QRect view_;
+    Rect view_;
     std::unique_ptr<ScrollBar> scrollBar_;
 };
 

@@ -4,8 +4,6 @@
 #include <functional>
 #include <memory>
 
-class QTimer;
-
 // A small owned timer: ticks on the thread's event loop, calling its callback, until it is
 // stopped or destroyed. Nested event loops (modal runs) keep it ticking. The callback may stop or
 // destroy the timer.
@@ -13,6 +11,8 @@ class QTimer;
 // A tick never comes early: the first one no sooner than one period after start(), each later
 // one no sooner than one period after the one before was due (millisecond precision on the
 // monotonic clock). It comes late by however long the thread is busy when it falls due.
+//
+// Each back end defines the class over its own event loop's timers.
 //
 // Main thread only.
 namespace tarvik::kit {
@@ -30,7 +30,10 @@ public:
     bool isActive() const;
 
 private:
-    std::unique_ptr<QTimer> timer_;
+    // The back end's own timer.
+    struct Native;
+
+    std::unique_ptr<Native> native_;
     std::function<void()> onTick_;
 };
 

@@ -15,13 +15,13 @@ namespace {
 
 }  // namespace
 
-QString VerticalLayout::className() const { return QStringLiteral("VerticalLayout"); }
+std::u16string VerticalLayout::className() const { return u"VerticalLayout"; }
 
-void* VerticalLayout::getInterface(QStringView name) {
+void* VerticalLayout::getInterface(std::u16string_view name) {
     return name == u"VerticalLayout" ? this : Container::getInterface(name);
 }
 
-void VerticalLayout::layoutChildren(const QRect& inner) {
+void VerticalLayout::layoutChildren(const Rect& inner) {
     std::vector<Control*> shown;
     for (const auto& child : children()) {
         if (child->isVisible()) shown.push_back(child.get());
@@ -32,20 +32,20 @@ void VerticalLayout::layoutChildren(const QRect& inner) {
     // fixed height or nothing.
     std::vector<int> widths, asked;
     for (Control* child : shown) {
-        const QSize wish = child->estimateSize(inner.size());
-        const int width = wish.width() > 0 ? wish.width() : std::max(inner.width(), 0);
+        const Size wish = child->estimateSize(inner.size());
+        const int width = wish.width > 0 ? wish.width : std::max(inner.width, 0);
         widths.push_back(width);
-        asked.push_back(child->estimateSize(QSize(width, inner.height())).height());
+        asked.push_back(child->estimateSize(Size{width, inner.height}).height);
     }
 
     // Pass 2: free children share the height that is left.
-    const std::vector<int> heights = ShareLength(asked, inner.height(), childPadding());
+    const std::vector<int> heights = ShareLength(asked, inner.height, childPadding());
 
     // Pass 3: top to bottom from the inner top-left corner.
-    long long y = inner.top();
+    long long y = inner.y;
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const int top = static_cast<int>(std::clamp<long long>(y, -kMaxExtent * 8LL, kMaxExtent * 8LL));
-        shown[i]->setPos(QRect(inner.left(), top, widths[i], heights[i]));
+        shown[i]->setPos(Rect{inner.x, top, widths[i], heights[i]});
         y += static_cast<long long>(heights[i]) + childPadding();
     }
 }

@@ -7,11 +7,11 @@ namespace tarvik::kit {
 
 class VerticalLayout : public Container {
 public:
-    QString className() const override;
-    void* getInterface(QStringView name) override;
+    std::u16string className() const override;
+    void* getInterface(std::u16string_view name) override;
 
 protected:
-    void layoutChildren(const QRect& inner) override;
+    void layoutChildren(const Rect& inner) override;
 };
 
 }  // namespace tarvik::kit

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 #if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
@@ -41,6 +42,12 @@ const QIcon& ProgramIcon() {
         return pixmap.isNull() ? QIcon() : QIcon(pixmap);
     }();
     return icon;
+}
+
+// Platforms without a screen (offscreen, minimal) have no stacking order to change.
+bool IsHeadlessPlatform() {
+    const QString platform = QGuiApplication::platformName();
+    return platform == u"offscreen" || platform == u"minimal";
 }
 
 // Adds states to an X11 window's _NET_WM_STATE before it is mapped. Qt merges what it finds there
@@ -75,9 +82,10 @@ void AddNetWmStates([[maybe_unused]] const QWidget& widget,
 
 }  // namespace
 
-WindowHost::WindowHost(LayoutWindow* window, WindowHost* ownerHost)
+WindowHost::WindowHost(LayoutWindow* window, WindowHost* ownerHost, std::u16string_view className)
     : QWidget(nullptr, (ownerHost != nullptr ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint),
       window_(window) {
+    setObjectName(ToQString(className));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     // The controls paint every pixel themselves; Qt need not clear first.
@@ -93,7 +101,16 @@ WindowHost::WindowHost(LayoutWindow* window, WindowHost* ownerHost)
     }
 }
 
-void WindowHost::setSizes(QSize size, QSize minimum) {
+WindowHost::~WindowHost() {
+    // Deleted while still carrying its window: by the LayoutWindow's end, or by Qt.
+    if (LayoutWindow* window = std::exchange(window_, nullptr)) window->nativeWindowDestroyed();
+}
+
+void WindowHost::setTitle(std::u16string_view title) { setWindowTitle(ToQString(title)); }
+
+void WindowHost::setSizes(Size layoutSize, Size layoutMinimum) {
+    QSize size = ToQSize(layoutSize);
+    QSize minimum = ToQSize(layoutMinimum);
     if (const QScreen* screen = this->screen()) {
         const QSize available = screen->availableGeometry().size();
         size = size.boundedTo(available);
@@ -108,10 +125,31 @@ void WindowHost::setModalToOwner(bool modal) {
     setWindowModality(modal ? Qt::WindowModal : Qt::NonModal);
 }
 
+void WindowHost::activate() {
+    if (!IsHeadlessPlatform()) raise();
+    activateWindow();
+}
+
 void WindowHost::bringForward() {
     if (isMinimized()) showNormal();
     if (QGuiApplication::platformName() != u"offscreen") raise();
     activateWindow();
+}
+
+void WindowHost::takeFocus() {
+    activateWindow();
+    setFocus(Qt::ActiveWindowFocusReason);
+}
+
+Rect WindowHost::workArea() const {
+    const QScreen* screen = this->screen();
+    return screen != nullptr ? ToRect(screen->availableGeometry()) : Rect{};
+}
+
+void WindowHost::release() {
+    window_ = nullptr;
+    hide();
+    deleteLater();
 }
 
 void WindowHost::requestLayout() {
@@ -133,7 +171,7 @@ void WindowHost::paintEvent(QPaintEvent* event) {
     QPainter qpainter(this);
     if (window_ == nullptr) return;
     QtPainter painter(qpainter);
-    window_->paintWindow(painter, event->rect());
+    window_->paintWindow(painter, ToRect(event->rect()));
 }
 
 void WindowHost::resizeEvent(QResizeEvent*) {
@@ -145,13 +183,13 @@ void WindowHost::resizeEvent(QResizeEvent*) {
 void WindowHost::sendMouse(std::uint32_t message, const QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     window_->dispatchInput(message, MouseKeyState(event->buttons(), event->modifiers()),
-                           PackPoint(p.x(), p.y()), event->modifiers());
+                           PackPoint(p.x(), p.y()), ModifierFlags(event->modifiers()));
 }
 
 void WindowHost::mousePressEvent(QMouseEvent* event) {
     if (window_ == nullptr) return;
     if (event->button() == Qt::LeftButton &&
-        drag_.begin(this, window_->hitTest(event->position().toPoint()),
+        drag_.begin(this, window_->hitTest(ToPoint(event->position().toPoint())),
                     event->globalPosition().toPoint())) {
         return;  // a press on the frame belongs to the window, not to the controls
     }
@@ -190,7 +228,7 @@ void WindowHost::mouseReleaseEvent(QMouseEvent* event) {
 void WindowHost::mouseDoubleClickEvent(QMouseEvent* event) {
     if (window_ == nullptr) return;
     if (event->button() == Qt::LeftButton &&
-        window_->hitTest(event->position().toPoint()).kind != FrameHit::Kind::Client) {
+        window_->hitTest(ToPoint(event->position().toPoint())).kind != FrameArea::Kind::Client) {
         return;
     }
     switch (event->button()) {
@@ -217,7 +255,7 @@ void WindowHost::mouseMoveEvent(QMouseEvent* event) {
     }
     if (window_ == nullptr) return;
     if (event->buttons() == Qt::NoButton) {
-        setCursor(FrameDrag::cursorFor(window_->hitTest(event->position().toPoint())));
+        setCursor(FrameDrag::cursorFor(window_->hitTest(ToPoint(event->position().toPoint()))));
     }
     sendMouse(kWmMouseMove, event);
 }
@@ -231,11 +269,11 @@ void WindowHost::wheelEvent(QWheelEvent* event) {
         (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(delta)) << 16) |
         MouseKeyState(event->buttons(), event->modifiers());
     window_->dispatchInput(kWmMouseWheel, wParam, PackPoint(global.x(), global.y()),
-                           event->modifiers());
+                           ModifierFlags(event->modifiers()));
 }
 
 void WindowHost::leaveEvent(QEvent*) {
-    if (window_ != nullptr) window_->dispatchInput(kWmMouseLeave, 0, 0, Qt::NoModifier);
+    if (window_ != nullptr) window_->dispatchInput(kWmMouseLeave, 0, 0, 0);
 }
 
 void WindowHost::keyPressEvent(QKeyEvent* event) {
@@ -249,10 +287,11 @@ void WindowHost::keyPressEvent(QKeyEvent* event) {
     const std::uintptr_t vk = VirtualKeyFor(event->key(), event->modifiers());
     // lParam: repeat count 1, and bit 30 when the key was already down.
     const std::intptr_t lParam = 1 | (event->isAutoRepeat() ? (1 << 30) : 0);
-    if (vk != 0) window_->dispatchInput(kWmKeyDown, vk, lParam, event->modifiers());
+    const unsigned modifiers = ModifierFlags(event->modifiers());
+    if (vk != 0) window_->dispatchInput(kWmKeyDown, vk, lParam, modifiers);
     for (const char16_t unit : CharactersFor(event->key(), event->modifiers(), event->text())) {
         if (window_ == nullptr) return;
-        window_->dispatchInput(kWmChar, unit, lParam, event->modifiers());
+        window_->dispatchInput(kWmChar, unit, lParam, modifiers);
     }
 }
 
@@ -261,7 +300,7 @@ void WindowHost::keyReleaseEvent(QKeyEvent* event) {
     const std::uintptr_t vk = VirtualKeyFor(event->key(), event->modifiers());
     if (vk != 0) {
         window_->dispatchInput(kWmKeyUp, vk, static_cast<std::intptr_t>(0xC0000001),
-                               event->modifiers());
+                               ModifierFlags(event->modifiers()));
     }
 }
 

@@ -2,12 +2,10 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "firmware/diagnose_firmware.h"
-#include "link/support_log.h"
 #include "tarvik_version.h"
 
 namespace tarvik {
@@ -16,16 +14,6 @@ namespace {
 void print(std::FILE* stream, const QString& text) {
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-}
-
-const char* supportProgramName = "";
-std::chrono::steady_clock::time_point supportLogStart;
-
-void writeSupportLine(std::string_view line) {
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - supportLogStart;
-    // One call per line: stdio locks the stream, so lines from the two threads never mix.
-    std::fprintf(stderr, "%s: [%.3f] %.*s\n", supportProgramName, elapsed.count(),
-                 static_cast<int>(line.size()), line.data());
 }
 
 }  // namespace
@@ -73,10 +61,5 @@ int ParseCommandLine(int argc, char** argv, const ProgramDescription& program,
     return kRunProgram;
 }
 
-void LogSupportEventsToStderr(const char* programName) {
-    supportProgramName = programName;
-    supportLogStart = std::chrono::steady_clock::now();
-    SetSupportLogSink(&writeSupportLine);
-}
 
 }  // namespace tarvik

@@ -1,7 +1,7 @@
 #pragma once
 
-// The programs' command line: --help, --version and --verbose, parsed with Qt's
-// QCommandLineParser before any window system is touched, so that --help and --version work
+// The programs' command line: --help, --version and --verbose, parsed before any window system is
+// touched (with Qt's QCommandLineParser on Linux), so that --help and --version work
 // without a display.
 namespace tarvik {
 

@@ -35,7 +35,7 @@ std::int32_t RunFirmwareUpgrade(WindowHandle mainWindow) {
     // modal run ends when it closes, and the object destroys one that is left).
     CProgressDlg dialog;
     dialog.setMode(kProgressUpgradeFirmware);
-    const WindowHandle dialogWindow = dialog.create(mainWindow, QStringLiteral("ProgressDlg"));
+    const WindowHandle dialogWindow = dialog.create(mainWindow, u"ProgressDlg");
     // The worker reports to the dialog's window, so the window exists before the job is posted.
     // Only the worker's notices end the dialog: a job the worker never got ends it at once, as
     // a failure that left the adapter untouched.

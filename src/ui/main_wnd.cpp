@@ -6,6 +6,7 @@
 #include "discovery/adapter_discovery.h"
 #include "firmware/upgrade_texts.h"
 #include "kit/label.h"
+#include "kit/strings.h"
 #include "link/adapter_link.h"
 #include "link/enum_data_buffer.h"
 #include "link/link_messages.h"
@@ -13,7 +14,6 @@
 #include "platform/device_broadcast.h"
 #include "platform/message_numbers.h"
 #include "platform/process.h"
-#include "platform/qt/qt_save_file_dialog.h"
 #include "platform/single_instance.h"
 #include "report/save_test_report.h"
 #include "ui/controls/list_ctrl_ui.h"
@@ -21,6 +21,7 @@
 #include "ui/controls/my_rich_edit_ui.h"
 #include "ui/dialogs/message_box_dlg.h"
 #include "ui/firmware_upgrade.h"
+#include "ui/save_dialog.h"
 
 namespace tarvik {
 namespace {
@@ -49,13 +50,13 @@ const ControlFactoryEntry kControlFactory[] = {
 }  // namespace
 
 CMainWnd::CMainWnd(std::string_view singleInstanceName)
-    : layoutFile_(QStringLiteral("Main_dlg.xml")), singleInstanceName_(singleInstanceName) {}
+    : layoutFile_(u"Main_dlg.xml"), singleInstanceName_(singleInstanceName) {}
 
-QString CMainWnd::windowClassName() const { return QStringLiteral("MainWnd"); }
+std::u16string CMainWnd::windowClassName() const { return u"MainWnd"; }
 
-QString CMainWnd::layoutFile() const { return layoutFile_; }
+std::u16string CMainWnd::layoutFile() const { return layoutFile_; }
 
-QString CMainWnd::skinFolder() const { return QStringLiteral("..\\xml"); }
+std::u16string CMainWnd::skinFolder() const { return u"..\\xml"; }
 
 kit::ResourceKind CMainWnd::resourceKind() const { return kit::ResourceKind::ZipResource; }
 
@@ -149,9 +150,9 @@ std::intptr_t CMainWnd::handleMessage(std::uint32_t message, std::uintptr_t wPar
     return standardHandling(message, wParam, lParam);
 }
 
-std::unique_ptr<kit::Control> CMainWnd::createControl(QStringView element) {
+std::unique_ptr<kit::Control> CMainWnd::createControl(std::u16string_view element) {
     for (const ControlFactoryEntry& entry : kControlFactory) {
-        if (element.compare(QStringView(entry.element), Qt::CaseInsensitive) == 0) {
+        if (kit::EqualsIgnoringAsciiCase(element, entry.element)) {
             return entry.create();
         }
     }
@@ -169,10 +170,10 @@ void CMainWnd::showNoAdapterScreen() {
     if (layPlayEdit_ != nullptr) layPlayEdit_->setVisible(false);
     // The layout's own picture, set without its corner setting: stretched as a whole.
     if (layWndBackground_ != nullptr) {
-        layWndBackground_->setBkImage(QStringLiteral("main_wnd_init_background.png"));
+        layWndBackground_->setBkImage(u"main_wnd_init_background.png");
     }
     if (btnSave_ != nullptr) {
-        btnSave_->setText(QStringLiteral("Save"));
+        btnSave_->setText(u"Save");
         if (auto* label = dynamic_cast<kit::Label*>(btnSave_)) label->setTextColor(0xFF000000);
         btnSave_->setEnabled(false);
     }
@@ -194,9 +195,9 @@ void CMainWnd::saveReportAndExit(std::uintptr_t buffer, std::intptr_t length) {
     // The buffer came with the message and is ours to release, whatever the save does.
     const auto* data = reinterpret_cast<const std::uint8_t*>(buffer);
     const std::size_t size = data != nullptr && length > 0 ? static_cast<std::size_t>(length) : 0;
-    QtSaveFileDialog dialog(widget());
+    const std::unique_ptr<SaveFileDialog> dialog = MakeSaveDialog(*this);
     SaveTestReport(
-        dialog,
+        *dialog,
         [this](const std::string& title, const std::string& text, int type) {
             return ShowMessageBox(title, handle(), text, type);
         },

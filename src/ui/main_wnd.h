@@ -20,16 +20,16 @@ public:
     // the product do not refuse each other.
     explicit CMainWnd(std::string_view singleInstanceName = kToolInstanceLockName);
 
-    QString windowClassName() const override;
-    QString layoutFile() const override;
-    QString skinFolder() const override;
+    std::u16string windowClassName() const override;
+    std::u16string layoutFile() const override;
+    std::u16string skinFolder() const override;
     kit::ResourceKind resourceKind() const override;
     int archiveResourceId() const override;
 
     void onInit() override;
     std::intptr_t handleMessage(std::uint32_t message, std::uintptr_t wParam,
                                 std::intptr_t lParam) override;
-    std::unique_ptr<kit::Control> createControl(QStringView element) override;
+    std::unique_ptr<kit::Control> createControl(std::u16string_view element) override;
     // Lets every message through: Escape does not close the main window.
     bool filterMessage(std::uint32_t message, std::uintptr_t wParam,
                        std::intptr_t lParam) override;
@@ -44,7 +44,7 @@ private:
     [[noreturn]] void saveReportAndExit(std::uintptr_t buffer, std::intptr_t length);
     [[noreturn]] void showDiagnoseErrorAndExit(std::uintptr_t reason);
 
-    QString layoutFile_;
+    std::u16string layoutFile_;
     std::string singleInstanceName_;
     kit::Control* layDeviceArrival_ = nullptr;
     kit::Control* layDeviceRemove_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+#include <string_view>
 #include <cstddef>
 #include <cstdint>
 
@@ -11,14 +12,16 @@
 #include "kit/layout_window.h"
 #include "kit/progress.h"
 #include "kit/qt_painter.h"
+#include "kit/qt_window.h"
+#include "kit/strings.h"
 
 namespace {
 
 class FuzzWindow : public tarvik::kit::LayoutWindow {
 public:
-    QString layoutFile() const override { return QStringLiteral("fuzz.xml"); }
-    std::unique_ptr<tarvik::kit::Control> createControl(QStringView element) override {
-        if (element.compare(u"MyProgress", Qt::CaseInsensitive) == 0) {
+    std::u16string layoutFile() const override { return u"fuzz.xml"; }
+    std::unique_ptr<tarvik::kit::Control> createControl(std::u16string_view element) override {
+        if (tarvik::kit::EqualsIgnoringAsciiCase(element, u"MyProgress")) {
             return std::make_unique<tarvik::kit::Progress>();
         }
         return nullptr;
@@ -43,22 +46,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EnsureApplication();
     FuzzWindow window;
     auto document = tarvik::kit::ReadLayout(
-        QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)),
-        [&window](QStringView element) { return window.createControl(element); });
+        std::string_view(reinterpret_cast<const char*>(data), size),
+        [&window](std::u16string_view element) { return window.createControl(element); });
     if (!document) return 0;
-    window.createFromDocument(std::move(*document), 0, QStringLiteral("fuzz"));
+    window.createFromDocument(std::move(*document), 0, u"fuzz");
 
     QImage canvas(64, 64, QImage::Format_ARGB32_Premultiplied);
-    for (const QSize size : {window.widget()->size(), QSize(37, 23)}) {
-        window.widget()->resize(size);
+    QWidget* widget = tarvik::kit::WidgetOf(window);
+    if (widget == nullptr) return 0;
+    for (const QSize size : {widget->size(), QSize(37, 23)}) {
+        widget->resize(size);
         window.needLayout();
         window.applyPendingLayout();
         QPainter qpainter(&canvas);
         tarvik::kit::QtPainter painter(qpainter);
-        window.paintWindow(painter, canvas.rect());
+        window.paintWindow(painter, tarvik::kit::Rect{0, 0, canvas.width(), canvas.height()});
         for (const QPoint p : {QPoint(0, 0), QPoint(10, 30), QPoint(size.width() - 1, size.height() - 1)}) {
-            window.hitTest(p);
-            window.findControlAt(p);
+            window.hitTest(tarvik::kit::Point{p.x(), p.y()});
+            window.findControlAt(tarvik::kit::Point{p.x(), p.y()});
         }
     }
     return 0;

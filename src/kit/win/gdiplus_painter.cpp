@@ -13,6 +13,8 @@ Gdiplus::Rect ToGdi(const Rect& r) { return Gdiplus::Rect(r.x, r.y, r.width, r.h
 
 Gdiplus::Color ColourOf(std::uint32_t argb) { return Gdiplus::Color(static_cast<Gdiplus::ARGB>(argb)); }
 
+}  // namespace
+
 // The face if the system has it, else the system's sans-serif face. The layouts name a face that
 // a system may lack; Wine knows no generic family and finds only the faces fontconfig offers.
 std::unique_ptr<Gdiplus::Font> MakeFont(const FontDefinition& definition) {
@@ -38,7 +40,32 @@ std::unique_ptr<Gdiplus::Font> MakeFont(const FontDefinition& definition) {
     return std::make_unique<Gdiplus::Font>(L"", size, style, Gdiplus::UnitPixel);
 }
 
-}  // namespace
+std::wstring GdiplusText(std::u16string_view text) {
+    // An empty line holds one space: GDI+ under Wine drops empty lines altogether (a blank line
+    // between two paragraphs vanishes), and a space draws nothing on any system.
+    std::wstring wide;
+    wide.reserve(text.size() + 4);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == u'\n' && (i == 0 || text[i - 1] == u'\n')) wide.push_back(L' ');
+        wide.push_back(static_cast<wchar_t>(c));
+    }
+    return wide;
+}
+
+void SetTextFormat(Gdiplus::StringFormat& format, unsigned flags) {
+    format.SetAlignment((flags & kTextRight)     ? Gdiplus::StringAlignmentFar
+                        : (flags & kTextHCenter) ? Gdiplus::StringAlignmentCenter
+                                                 : Gdiplus::StringAlignmentNear);
+    format.SetLineAlignment((flags & kTextBottom)    ? Gdiplus::StringAlignmentFar
+                            : (flags & kTextVCenter) ? Gdiplus::StringAlignmentCenter
+                                                     : Gdiplus::StringAlignmentNear);
+    INT formatFlags = 0;
+    if (!(flags & kTextWordWrap) || (flags & kTextSingleLine)) formatFlags |= Gdiplus::StringFormatFlagsNoWrap;
+    format.SetFormatFlags(formatFlags);
+    format.SetTrimming((flags & kTextEndEllipsis) ? Gdiplus::StringTrimmingEllipsisCharacter
+                                                  : Gdiplus::StringTrimmingNone);
+}
 
 GdiplusSession::GdiplusSession() {
     Gdiplus::GdiplusStartupInput input;
@@ -134,18 +161,8 @@ void GdiplusPainter::drawText(const Rect& box, std::u16string_view text, const F
                               std::uint32_t rgb, unsigned flags) {
     if (text.empty() || box.isEmpty()) return;
     Gdiplus::StringFormat format;
-    format.SetAlignment((flags & kTextRight)     ? Gdiplus::StringAlignmentFar
-                        : (flags & kTextHCenter) ? Gdiplus::StringAlignmentCenter
-                                                 : Gdiplus::StringAlignmentNear);
-    format.SetLineAlignment((flags & kTextBottom)    ? Gdiplus::StringAlignmentFar
-                            : (flags & kTextVCenter) ? Gdiplus::StringAlignmentCenter
-                                                     : Gdiplus::StringAlignmentNear);
-    INT formatFlags = 0;
-    if (!(flags & kTextWordWrap) || (flags & kTextSingleLine)) formatFlags |= Gdiplus::StringFormatFlagsNoWrap;
-    format.SetFormatFlags(formatFlags);
-    format.SetTrimming((flags & kTextEndEllipsis) ? Gdiplus::StringTrimmingEllipsisCharacter
-                                                  : Gdiplus::StringTrimmingNone);
-    const std::wstring wide(text.begin(), text.end());
+    SetTextFormat(format, flags);
+    const std::wstring wide = GdiplusText(text);
     Gdiplus::SolidBrush brush(ColourOf(TextColour(rgb)));
     const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(box.x), static_cast<Gdiplus::REAL>(box.y),
                                 static_cast<Gdiplus::REAL>(box.width),

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/painter.h"
@@ -34,6 +36,16 @@ private:
 // Decodes picture bytes (PNG, or any format GDI+ reads) into a 32-bit ARGB bitmap of its own,
 // independent of the bytes; nullptr when they are no picture.
 std::unique_ptr<Gdiplus::Bitmap> DecodePicture(const void* bytes, std::size_t size);
+
+// The GDI+ font for a layout's font definition: its face when the system has it, else a
+// sans-serif face; never null.
+std::unique_ptr<Gdiplus::Font> MakeFont(const FontDefinition& definition);
+
+// `text` as GDI+ draws and measures it the same on every system.
+std::wstring GdiplusText(std::u16string_view text);
+
+// Sets up `format` for the kText placement flags, as the painter draws and the kit measures.
+void SetTextFormat(Gdiplus::StringFormat& format, unsigned flags);
 
 // A decoded picture as the painter receives it; the bitmap must outlive its use.
 Picture PictureOf(Gdiplus::Bitmap& bitmap);

@@ -8,6 +8,9 @@ namespace tarvik::kit::win {
 namespace {
 
 constexpr wchar_t kClassName[] = L"TarvikLayoutWindow";
+// The host's own posted messages: a coalesced layout pass, and the deferred release.
+constexpr UINT kLayoutDue = WM_APP + 0x301;
+constexpr UINT kReleaseDue = WM_APP + 0x302;
 
 bool RegisterHostClass() {
     WNDCLASSEXW windowClass{};
@@ -75,6 +78,28 @@ void WinWindowHost::resize(int width, int height) {
 }
 
 void WinWindowHost::invalidate() { InvalidateRect(window_, nullptr, FALSE); }
+
+void WinWindowHost::invalidate(const Rect& rect) {
+    const RECT r{rect.x, rect.y, rect.endX(), rect.endY()};
+    InvalidateRect(window_, &r, FALSE);
+}
+
+void WinWindowHost::setTitle(const std::wstring& title) { SetWindowTextW(window_, title.c_str()); }
+
+void WinWindowHost::setMinimumSize(int width, int height) {
+    minWidth_ = width;
+    minHeight_ = height;
+}
+
+void WinWindowHost::requestLayout() {
+    if (layoutRequested_) return;
+    layoutRequested_ = PostMessageW(window_, kLayoutDue, 0, 0) != 0;
+}
+
+void WinWindowHost::releaseLater() {
+    ShowWindow(window_, SW_HIDE);
+    PostMessageW(window_, kReleaseDue, 0, 0);
+}
 
 void WinWindowHost::setEnabled(bool enabled) { EnableWindow(window_, enabled ? TRUE : FALSE); }
 
@@ -150,14 +175,34 @@ LRESULT WinWindowHost::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT: paintNow(); return 0;
         case WM_SIZE: hosted_.resized(LOWORD(lParam), HIWORD(lParam)); return 0;
         case WM_CLOSE: hosted_.closeRequested(); return 0;
-        case WM_MOUSEWHEEL: {
-            // The system gives the wheel's point on the screen; the kit's is in the client area.
-            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            ScreenToClient(window_, &p);
-            hosted_.input(message, wParam, MAKELPARAM(p.x, p.y));
+        case WM_MOUSEWHEEL:
+            // The wheel's point is on the screen, as the kit takes it (it maps it itself).
+            hosted_.input(message, wParam, lParam);
             return 0;
-        }
-        case WM_MOUSEMOVE: case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK:
+        case WM_NCDESTROY:
+            // The last message of a window the system destroys: the host forgets it first, so
+            // that its own end does not destroy it twice.
+            SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+            window_ = nullptr;
+            hosted_.nativeDestroyed();
+            return 0;
+        case kLayoutDue:
+            layoutRequested_ = false;
+            hosted_.layoutDue();
+            return 0;
+        case WM_MOUSELEAVE:
+            trackingLeave_ = false;
+            hosted_.input(message, 0, 0);
+            return 0;
+        case WM_MOUSEMOVE:
+            // The pointer's leaving is reported once per entry.
+            if (!trackingLeave_) {
+                TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window_, 0};
+                trackingLeave_ = TrackMouseEvent(&track) != 0;
+            }
+            hosted_.input(message, wParam, lParam);
+            return 0;
+        case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK:
         case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR:
             hosted_.input(message, wParam, lParam);
             return 0;
@@ -169,6 +214,11 @@ LRESULT WinWindowHost::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT CALLBACK WinWindowHost::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* host = reinterpret_cast<WinWindowHost*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (host == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    if (message == kReleaseDue) {
+        // The hosted window may delete the host here: nothing of it is touched afterwards.
+        host->hosted_.releaseDue();
+        return 0;
+    }
     return host->handle(message, wParam, lParam);
 }
 

@@ -32,6 +32,14 @@ public:
     virtual void resized(int width, int height) = 0;
     // The system asks the window to close (Alt+F4, the task bar's close): the window decides.
     virtual void closeRequested() = 0;
+    // A layout pass asked for with WinWindowHost::requestLayout() is due.
+    virtual void layoutDue() {}
+    // WinWindowHost::releaseLater() has come round: the host is no longer inside any of its own
+    // handlers, and the hosted window may delete it (and itself) now.
+    virtual void releaseDue() {}
+    // The system destroyed the window (not the host: its owner was destroyed first). Nothing of
+    // the host may be used afterwards but its deletion.
+    virtual void nativeDestroyed() {}
 };
 
 struct HostOptions {
@@ -61,7 +69,15 @@ public:
     void move(int x, int y);
     void resize(int width, int height);
     void invalidate();
+    void invalidate(const Rect& rect);
     void setEnabled(bool enabled);
+    void setTitle(const std::wstring& title);
+    void setMinimumSize(int width, int height);
+    // Asks for HostedWindow::layoutDue() from the message loop; requests before it comes
+    // coalesce.
+    void requestLayout();
+    // Hides the window and asks for HostedWindow::releaseDue() from the message loop.
+    void releaseLater();
 
     // Paints `dirty` of the client area into `graphics`, as a paint of the window does.
     void render(Gdiplus::Graphics& graphics, const Rect& dirty);
@@ -78,6 +94,8 @@ private:
 
     HostedWindow& hosted_;
     HWND window_ = nullptr;
+    bool layoutRequested_ = false;
+    bool trackingLeave_ = false;
     int minWidth_ = 0;
     int minHeight_ = 0;
 };

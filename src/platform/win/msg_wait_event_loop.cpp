@@ -49,9 +49,13 @@ void MsgWaitEventLoop::dispatchThreadMessages() {
 }
 
 int MsgWaitEventLoop::run() {
-    if (startError_ != 0) return startError_;
     quitting_ = false;
-    while (!quitting_) {
+    return runUntil(nullptr);
+}
+
+int MsgWaitEventLoop::runUntil(const std::function<bool()>& ended) {
+    if (startError_ != 0) return startError_;
+    while (!quitting_ && !(ended && ended())) {
         std::vector<HANDLE> handles{wakeEvent_};
         for (const auto& [handle, callback] : watched_) handles.push_back(handle);
         const int timeout = waitTimeoutMs();
@@ -75,7 +79,7 @@ int MsgWaitEventLoop::run() {
             runCallback(handles[index - WAIT_OBJECT_0]);
         }
     }
-    return exitCode_;
+    return quitting_ ? exitCode_ : 0;
 }
 
 }  // namespace tarvik

@@ -30,6 +30,10 @@ class MsgWaitEventLoop final : public EventLoopCore {
     // Runs until quit() is called from a callback or a handler; returns quit()'s code. Returns
     // the error code at once when the loop could not be set up, or the wait fails for good.
     int run();
+    // Runs the same loop nested inside a callback or handler (a modal window's run) until
+    // `ended` returns true after a round, or quit() is called; quit() then ends the outer run()
+    // too. Returns quit()'s code when quit, else 0.
+    int runUntil(const std::function<bool()>& ended);
 
   private:
     void wake() override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 
 #include "kit/attribute_table.h"
@@ -19,8 +20,7 @@ constexpr int kMaxScrollDelta = 100;
 constexpr int kNotchSpeed = 8;           // a notch in the direction of the run, or from rest
 constexpr int kReversedNotchSpeed = 12;  // a notch against the run
 
-int HexValue(QChar c) {
-    const char16_t u = c.unicode();
+int HexValue(char16_t u) {
     if (u >= '0' && u <= '9') return u - '0';
     if (u >= 'a' && u <= 'f') return u - 'a' + 10;
     if (u >= 'A' && u <= 'F') return u - 'A' + 10;
@@ -30,8 +30,8 @@ int HexValue(QChar c) {
 // An item colour: one "#" if the text starts with it, then hexadecimal digits up to the first
 // other character, as an unsigned 32-bit number (too large a number reads as 0xFFFFFFFF).
 // Nothing is skipped before the "#", so " #FF000000" reads as 0.
-std::uint32_t ReadItemColour(QStringView text) {
-    qsizetype i = text.startsWith(u'#') ? 1 : 0;
+std::uint32_t ReadItemColour(std::u16string_view text) {
+    std::size_t i = text.starts_with(u'#') ? 1 : 0;
     std::uint64_t value = 0;
     for (; i < text.size() && HexValue(text[i]) >= 0; ++i) {
         value = value * 16 + static_cast<std::uint64_t>(HexValue(text[i]));
@@ -42,24 +42,24 @@ std::uint32_t ReadItemColour(QStringView text) {
 
 // The words are tested in this order, each on its own, so a value holding two of them ends with
 // the later one's effect.
-std::uint32_t ApplyItemAlign(std::uint32_t style, QStringView value) {
-    if (value.contains(u"left")) style &= ~(kDtCenter | kDtRight);
-    if (value.contains(u"center")) style = (style & ~kDtRight) | kDtCenter;
-    if (value.contains(u"right")) style = (style & ~kDtCenter) | kDtRight;
+std::uint32_t ApplyItemAlign(std::uint32_t style, std::u16string_view value) {
+    if (value.find(u"left") != value.npos) style &= ~(kDtCenter | kDtRight);
+    if (value.find(u"center") != value.npos) style = (style & ~kDtRight) | kDtCenter;
+    if (value.find(u"right") != value.npos) style = (style & ~kDtCenter) | kDtRight;
     return style;
 }
 
 // Item colours and pictures show at once: the items paint from the record.
 template <std::uint32_t kit::ListInfo::*Field>
-void SetItemColour(CListCtrlUI& list, QStringView value) {
+void SetItemColour(CListCtrlUI& list, std::u16string_view value) {
     list.listInfo()->*Field = ReadItemColour(value);
     list.invalidate();
 }
 
 // A picture description is stored as written; the items read it when they paint.
-template <QString kit::ListInfo::*Field>
-void SetItemImage(CListCtrlUI& list, QStringView value) {
-    list.listInfo()->*Field = value.toString();
+template <std::u16string kit::ListInfo::*Field>
+void SetItemImage(CListCtrlUI& list, std::u16string_view value) {
+    list.listInfo()->*Field = std::u16string(value);
     list.invalidate();
 }
 
@@ -86,28 +86,30 @@ CListCtrlUI::CListCtrlUI() {
     info_.lineColor = 0;
 }
 
-QString CListCtrlUI::className() const { return QStringLiteral("ListCtrlUI"); }
+std::u16string CListCtrlUI::className() const { return u"ListCtrlUI"; }
 
-void* CListCtrlUI::getInterface(QStringView name) {
+void* CListCtrlUI::getInterface(std::u16string_view name) {
     if (name == u"ListCtrlUI") return this;
     if (name == u"IListOwner") return static_cast<kit::ListOwner*>(this);
     return TileLayout::getInterface(name);
 }
 
-bool CListCtrlUI::setAttribute(QStringView name, QStringView value) {
+bool CListCtrlUI::setAttribute(std::u16string_view name, std::u16string_view value) {
     using L = CListCtrlUI;
     using kit::ListInfo;
     static const kit::AttributeTable<L> table{
-        {u"itemfont", [](L& c, QStringView v) { c.info_.font = kit::ReadInt(v); }},
+        {u"itemfont", [](L& c, std::u16string_view v) { c.info_.font = kit::ReadInt(v); }},
         {u"itemalign",
-         [](L& c, QStringView v) { c.info_.textStyle = ApplyItemAlign(c.info_.textStyle, v); }},
+         [](L& c, std::u16string_view v) {
+             c.info_.textStyle = ApplyItemAlign(c.info_.textStyle, v);
+         }},
         {u"itemendellipsis",
-         [](L& c, QStringView v) {
+         [](L& c, std::u16string_view v) {
              c.info_.textStyle &= ~kDtEndEllipsis;
              if (v == u"true") c.info_.textStyle |= kDtEndEllipsis;
          }},
         {u"itemtextpadding",
-         [](L& c, QStringView v) {
+         [](L& c, std::u16string_view v) {
              c.info_.textPadding = kit::ReadQuad(v);
              c.needLayout();
          }},
@@ -125,7 +127,7 @@ bool CListCtrlUI::setAttribute(QStringView name, QStringView value) {
         {u"itemhotimage", &SetItemImage<&ListInfo::hotImage>},
         {u"itemdisabledimage", &SetItemImage<&ListInfo::disabledImage>},
         {u"itemaltbk",
-         [](L& c, QStringView v) {
+         [](L& c, std::u16string_view v) {
              c.info_.alternateBk = v == u"true";
              c.invalidate();
          }},
@@ -211,7 +213,7 @@ bool CListCtrlUI::selectItem(int index, bool takeFocus) {
     }
     if (takeFocus) itemAt(index)->setFocus();
     // Synchronous; the hook may change the list, so nothing of it is used afterwards.
-    sendNotify(QStringLiteral("itemselect"), static_cast<std::uintptr_t>(index),
+    sendNotify(u"itemselect", static_cast<std::uintptr_t>(index),
                static_cast<std::intptr_t>(old));
     return true;
 }
@@ -242,11 +244,11 @@ int CListCtrlUI::carriedSpeed() const {
 void CListCtrlUI::onScrollTick() {
     if (stepsLeft_ > 0) {
         --stepsLeft_;
-        const QPoint position = scrollPos();
+        const kit::Point position = scrollPos();
         const int d = RunSpeed(stepsLeft_, stepCount_, scrollDelta_);
         // A positive speed scrolls up (towards 0), a negative one down (towards the range).
-        if ((d > 0 && position.y() != 0) || (d < 0 && position.y() != scrollRange().height())) {
-            setScrollPos(QPoint(position.x(), position.y() - d));
+        if ((d > 0 && position.y != 0) || (d < 0 && position.y != scrollRange().height)) {
+            setScrollPos(kit::Point{position.x, position.y - d});
             return;
         }
     }

@@ -22,10 +22,10 @@ public:
 
     CListCtrlUI();
 
-    QString className() const override;
+    std::u16string className() const override;
     // "ListCtrlUI" gives the control, "IListOwner" its ListOwner facet.
-    void* getInterface(QStringView name) override;
-    bool setAttribute(QStringView name, QStringView value) override;
+    void* getInterface(std::u16string_view name) override;
+    bool setAttribute(std::u16string_view name, std::u16string_view value) override;
     void doEvent(kit::Event& event) override;
 
     // Container operations that keep the items' owner and index and the selection in step.

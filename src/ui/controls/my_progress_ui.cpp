@@ -45,22 +45,21 @@ std::int64_t ScaleTowardZero(std::int64_t length, std::uint64_t share, std::uint
 
 }  // namespace
 
-QString CMyProgressUI::className() const {
-    return QStringLiteral("MyProgressUI");
-}
+std::u16string CMyProgressUI::className() const { return u"MyProgressUI"; }
 
-void* CMyProgressUI::getInterface(QStringView name) {
+void* CMyProgressUI::getInterface(std::u16string_view name) {
     return name == u"Progress" ? this : Progress::getInterface(name);
 }
 
-bool CMyProgressUI::setAttribute(QStringView name, QStringView value) {
+bool CMyProgressUI::setAttribute(std::u16string_view name, std::u16string_view value) {
     static const kit::AttributeTable<CMyProgressUI> table{
         {u"progresscolor",
-         [](CMyProgressUI& c, QStringView v) { c.setProgressColor(kit::ReadColour(v)); }},
+         [](CMyProgressUI& c, std::u16string_view v) { c.setProgressColor(kit::ReadColour(v)); }},
         // On this control "bkcolor1" is the fill, not a second background colour.
         {u"bkcolor1",
-         [](CMyProgressUI& c, QStringView v) { c.setProgressColor(kit::ReadColour(v)); }},
-        {u"margins", [](CMyProgressUI& c, QStringView v) { c.setMargins(kit::ReadQuad(v)); }},
+         [](CMyProgressUI& c, std::u16string_view v) { c.setProgressColor(kit::ReadColour(v)); }},
+        {u"margins",
+         [](CMyProgressUI& c, std::u16string_view v) { c.setMargins(kit::ReadQuad(v)); }},
     };
     return table.apply(*this, name, value) || Progress::setAttribute(name, value);
 }
@@ -77,15 +76,15 @@ void CMyProgressUI::paintStatus(kit::Painter& painter) {
     if (ToInt(range.max) != maximum()) setMaximum(ToInt(range.max));
     if (range.value != value()) setValue(ToInt(range.value));
 
-    const QRect box = pos();
-    const std::int64_t l = box.left();
-    const std::int64_t t = box.top();
-    const std::int64_t r = l + box.width();
-    const std::int64_t b = t + box.height();
-    const std::int64_t ml = margins_.left();
-    const std::int64_t mt = margins_.top();
-    const std::int64_t mr = margins_.right();
-    const std::int64_t mb = margins_.bottom();
+    const kit::Rect box = pos();
+    const std::int64_t l = box.x;
+    const std::int64_t t = box.y;
+    const std::int64_t r = l + box.width;
+    const std::int64_t b = t + box.height;
+    const std::int64_t ml = margins_.left;
+    const std::int64_t mt = margins_.top;
+    const std::int64_t mr = margins_.right;
+    const std::int64_t mb = margins_.bottom;
     const auto span = static_cast<std::uint64_t>(range.max - range.min);
 
     // Step 2 or 3: the inset box, cut to the covered share. A horizontal bar fills from the
@@ -103,7 +102,7 @@ void CMyProgressUI::paintStatus(kit::Painter& painter) {
     }
 
     // Step 4. Painting is clipped to the control anyway; cutting the rectangle to it first keeps
-    // the coordinates within what a QRect holds.
+    // the coordinates within what a rectangle holds.
     left = std::max(left, l);
     top = std::max(top, t);
     right = std::min(right, r);

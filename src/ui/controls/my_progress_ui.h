@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMargins>
 #include <cstdint>
 
 #include "kit/progress.h"
@@ -18,15 +17,15 @@ namespace tarvik {
 // Main thread only, like every control.
 class CMyProgressUI : public kit::Progress {
   public:
-    QString className() const override;
-    void* getInterface(QStringView name) override;
-    bool setAttribute(QStringView name, QStringView value) override;
+    std::u16string className() const override;
+    void* getInterface(std::u16string_view name) override;
+    bool setAttribute(std::u16string_view name, std::u16string_view value) override;
 
     std::uint32_t progressColor() const { return progressColor_; }
     void setProgressColor(std::uint32_t argb);
-    const QMargins& margins() const { return margins_; }
+    const kit::Edges& margins() const { return margins_; }
     // Takes effect at the next repaint; it asks for none itself.
-    void setMargins(const QMargins& margins) { margins_ = margins; }
+    void setMargins(const kit::Edges& margins) { margins_ = margins; }
 
   protected:
     // Repairs the range (and keeps the repaired values), then fills the covered part of the
@@ -34,7 +33,7 @@ class CMyProgressUI : public kit::Progress {
     void paintStatus(kit::Painter& painter) override;
 
   private:
-    QMargins margins_;
+    kit::Edges margins_;
     std::uint32_t progressColor_ = 0;
 };
 

@@ -1,5 +1,9 @@
 #include "ui/controls/my_rich_edit_ui.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
 #include "kit/attribute_table.h"
 #include "kit/notation.h"
 #include "platform/message_numbers.h"
@@ -17,10 +21,10 @@ bool IsCBlank(char16_t u) { return u == ' ' || (u >= '\t' && u <= '\r'); }
 // The field's value as the C library reads a decimal integer: leading blanks, an optional sign,
 // then digits up to the first other character; no digits give 0. Any number of digits is read
 // safely: the magnitude stops growing at kValueCap.
-std::int64_t ReadFieldValue(QStringView text) {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && IsCBlank(text[i].unicode())) ++i;
+std::int64_t ReadFieldValue(std::u16string_view text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && IsCBlank(text[i])) ++i;
     bool negative = false;
     if (i < n && (text[i] == u'+' || text[i] == u'-')) {
         negative = text[i] == u'-';
@@ -28,28 +32,28 @@ std::int64_t ReadFieldValue(QStringView text) {
     }
     std::int64_t value = 0;
     for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        value = std::min(value * 10 + (text[i].unicode() - u'0'), kValueCap);
+        value = std::min<std::int64_t>(value * 10 + (text[i] - u'0'), kValueCap);
     }
     return negative ? -value : value;
 }
 
 }  // namespace
 
-QString CMyRichEditUI::className() const { return QStringLiteral("MyRichEditUI"); }
+std::u16string CMyRichEditUI::className() const { return u"MyRichEditUI"; }
 
-void* CMyRichEditUI::getInterface(QStringView name) {
+void* CMyRichEditUI::getInterface(std::u16string_view name) {
     if (name == u"MyRichEdit") return this;
     return RichEdit::getInterface(name);
 }
 
-bool CMyRichEditUI::setAttribute(QStringView name, QStringView value) {
+bool CMyRichEditUI::setAttribute(std::u16string_view name, std::u16string_view value) {
     using E = CMyRichEditUI;
     static const kit::AttributeTable<E> table{
-        {u"number", [](E& c, QStringView v) { c.number_ = v == u"true"; }},
-        {u"min", [](E& c, QStringView v) { c.min_ = kit::ReadInt(v); }},
-        {u"max", [](E& c, QStringView v) { c.max_ = kit::ReadInt(v); }},
+        {u"number", [](E& c, std::u16string_view v) { c.number_ = v == u"true"; }},
+        {u"min", [](E& c, std::u16string_view v) { c.min_ = kit::ReadInt(v); }},
+        {u"max", [](E& c, std::u16string_view v) { c.max_ = kit::ReadInt(v); }},
         // The field's own text limit stays as it is: this limit applies to typing only.
-        {u"maxchar", [](E& c, QStringView v) { c.maxChar_ = kit::ReadInt(v); }},
+        {u"maxchar", [](E& c, std::u16string_view v) { c.maxChar_ = kit::ReadInt(v); }},
     };
     return table.apply(*this, name, value) || RichEdit::setAttribute(name, value);
 }
@@ -76,8 +80,10 @@ bool CMyRichEditUI::acceptsCharacter(std::uintptr_t unit) const {
     // The value the field would hold once the character replaced the selection.
     int start = 0, end = 0;
     getSel(start, end);
-    const QString& now = text();
-    const QString after = now.left(start) + QChar(static_cast<char16_t>(unit)) + now.mid(end);
+    const std::u16string& now = text();
+    std::u16string after = now.substr(0, static_cast<std::size_t>(start));
+    after.push_back(static_cast<char16_t>(unit));
+    after.append(now, static_cast<std::size_t>(end));
     const std::int64_t v = ReadFieldValue(after);
     if (v > max_) return false;
     if (v < min_) return false;

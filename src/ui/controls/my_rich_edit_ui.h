@@ -16,10 +16,10 @@ namespace tarvik {
 // Main thread only.
 class CMyRichEditUI : public kit::RichEdit {
 public:
-    QString className() const override;
+    std::u16string className() const override;
     // "MyRichEdit" gives the control.
-    void* getInterface(QStringView name) override;
-    bool setAttribute(QStringView name, QStringView value) override;
+    void* getInterface(std::u16string_view name) override;
+    bool setAttribute(std::u16string_view name, std::u16string_view value) override;
 
     std::intptr_t messageFilter(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam,
                                 bool& handled) override;

@@ -2,41 +2,42 @@
 
 #include <array>
 
+#include "kit/strings.h"
 #include "platform/message_numbers.h"
 
 namespace tarvik {
 namespace {
 
 struct ButtonRow {
-    const char* name;
+    const char16_t* name;
     int type;
 };
 
 // Every row is set explicitly: the layout shows all four.
 constexpr std::array<ButtonRow, 4> kRows = {{
-    {"MB_OK", kMbOk},
-    {"MB_OKCANCEL", kMbOkCancel},
-    {"MB_YESNO", kMbYesNo},
-    {"MB_YESNOCANCEL", kMbYesNoCancel},
+    {u"MB_OK", kMbOk},
+    {u"MB_OKCANCEL", kMbOkCancel},
+    {u"MB_YESNO", kMbYesNo},
+    {u"MB_YESNOCANCEL", kMbYesNoCancel},
 }};
 
 struct ButtonAnswer {
-    const char* name;
+    const char16_t* name;
     int code;
 };
 
 constexpr std::array<ButtonAnswer, 4> kAnswers = {{
-    {"YesBtn", kIdYes},
-    {"NoBtn", kIdNo},
-    {"OkBtn", kIdOk},
-    {"CancelBtn", kIdCancel},
+    {u"YesBtn", kIdYes},
+    {u"NoBtn", kIdNo},
+    {u"OkBtn", kIdOk},
+    {u"CancelBtn", kIdCancel},
 }};
 
 }  // namespace
 
-QString CMessageBoxDlg::windowClassName() const { return QStringLiteral("MessageBoxDlg"); }
+std::u16string CMessageBoxDlg::windowClassName() const { return u"MessageBoxDlg"; }
 
-QString CMessageBoxDlg::layoutFile() const { return QStringLiteral("message_box_dlg.xml"); }
+std::u16string CMessageBoxDlg::layoutFile() const { return u"message_box_dlg.xml"; }
 
 void CMessageBoxDlg::onInit() {
     centre();
@@ -46,16 +47,16 @@ void CMessageBoxDlg::onInit() {
 }
 
 void CMessageBoxDlg::notify(kit::Notification& notification) {
-    if (notification.type != QLatin1String("click")) return;
+    if (notification.type != u"click") return;
     // The close button is told apart by identity: several buttons share names across rows.
     if (notification.sender != nullptr && notification.sender == closeButton_) {
         close(kIdCancel);
         return;
     }
     if (notification.sender == nullptr) return;
-    const QString name = notification.sender->name();
+    const std::u16string& name = notification.sender->name();
     for (const ButtonAnswer& answer : kAnswers) {
-        if (name == QLatin1String(answer.name)) {
+        if (name == answer.name) {
             close(answer.code);
             return;
         }
@@ -64,19 +65,19 @@ void CMessageBoxDlg::notify(kit::Notification& notification) {
 
 void CMessageBoxDlg::setTitle(std::string_view title) {
     if (titleLabel_ != nullptr) {
-        titleLabel_->setText(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+        titleLabel_->setText(kit::FromUtf8(title));
     }
 }
 
 void CMessageBoxDlg::setText(std::string_view text) {
     if (contentText_ != nullptr) {
-        contentText_->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        contentText_->setText(kit::FromUtf8(text));
     }
 }
 
 void CMessageBoxDlg::applyType(int type) {
     for (const ButtonRow& row : kRows) {
-        if (kit::Control* control = findControl(QString::fromLatin1(row.name))) {
+        if (kit::Control* control = findControl(row.name)) {
             control->setVisible(row.type == type);
         }
     }
@@ -86,7 +87,7 @@ void CMessageBoxDlg::applyType(int type) {
 int ShowMessageBox(std::optional<std::string_view> title, WindowHandle owner,
                    std::optional<std::string_view> text, int type) {
     CMessageBoxDlg dialog;
-    dialog.create(owner, QStringLiteral("MessageBoxDlg"));
+    dialog.create(owner, u"MessageBoxDlg");
     if (title) dialog.setTitle(*title);
     if (text) dialog.setText(*text);
     dialog.applyType(type);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "kit/label.h"
@@ -20,8 +21,8 @@ inline constexpr int kMbYesNo = 4;
 // push buttons. One object serves one run.
 class CMessageBoxDlg : public kit::LayoutWindow {
 public:
-    QString windowClassName() const override;
-    QString layoutFile() const override;
+    std::u16string windowClassName() const override;
+    std::u16string layoutFile() const override;
     void onInit() override;
     void notify(kit::Notification& notification) override;
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "kit/strings.h"
 #include "link/link_messages.h"
 #include "platform/message_numbers.h"
 #include "ui/controls/my_progress_ui.h"
@@ -21,18 +22,18 @@ constexpr char16_t kWarning[] = u"please wait.\n Do not unplug your Tarvik !!";
 
 }  // namespace
 
-QString CProgressDlg::windowClassName() const {
-    return QStringLiteral("ProgressDlg");
+std::u16string CProgressDlg::windowClassName() const {
+    return u"ProgressDlg";
 }
 
-QString CProgressDlg::layoutFile() const {
-    return QStringLiteral("progress_dlg.xml");
+std::u16string CProgressDlg::layoutFile() const {
+    return u"progress_dlg.xml";
 }
 
 // The folder every window of the tool shares. The layout itself comes from the skin archive that
 // the main window has loaded.
-QString CProgressDlg::skinFolder() const {
-    return QStringLiteral("..\\xml");
+std::u16string CProgressDlg::skinFolder() const {
+    return u"..\\xml";
 }
 
 void CProgressDlg::onInit() {
@@ -45,9 +46,9 @@ void CProgressDlg::onInit() {
 
     if (mode_ < 1 || mode_ > static_cast<int>(kModeTitles.size())) return;
     if (titleLabel_ != nullptr) {
-        titleLabel_->setText(QString::fromUtf16(kModeTitles[static_cast<std::size_t>(mode_ - 1)]));
+        titleLabel_->setText(kModeTitles[static_cast<std::size_t>(mode_ - 1)]);
     }
-    if (contentText_ != nullptr) contentText_->setText(QString::fromUtf16(kWarning));
+    if (contentText_ != nullptr) contentText_->setText(kWarning);
 }
 
 std::intptr_t CProgressDlg::handleMessage(std::uint32_t message, std::uintptr_t wParam,
@@ -70,8 +71,8 @@ bool CProgressDlg::filterMessage(std::uint32_t message, std::uintptr_t wParam, s
     return message == kWmKeyDown && wParam == kVkEscape;
 }
 
-std::unique_ptr<kit::Control> CProgressDlg::createControl(QStringView element) {
-    if (element.compare(u"MyProgress", Qt::CaseInsensitive) == 0) {
+std::unique_ptr<kit::Control> CProgressDlg::createControl(std::u16string_view element) {
+    if (kit::EqualsIgnoringAsciiCase(element, u"MyProgress")) {
         return std::make_unique<CMyProgressUI>();
     }
     return nullptr;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "kit/layout_window.h"
 #include "kit/progress.h"
@@ -28,9 +30,9 @@ class CProgressDlg : public kit::LayoutWindow {
     void setMode(int mode) { mode_ = mode; }
     int mode() const { return mode_; }
 
-    QString windowClassName() const override;
-    QString layoutFile() const override;
-    QString skinFolder() const override;
+    std::u16string windowClassName() const override;
+    std::u16string layoutFile() const override;
+    std::u16string skinFolder() const override;
     void onInit() override;
     // WM_UPGRADE_PROGRESS moves the bar (and closes with 6 at 100 or more), WM_LINK_ERROR closes
     // with 7; the system's close is refused; every other message then gets the standard
@@ -41,7 +43,7 @@ class CProgressDlg : public kit::LayoutWindow {
     bool filterMessage(std::uint32_t message, std::uintptr_t wParam,
                        std::intptr_t lParam) override;
     // "MyProgress" (any letter case) makes the bar; the kit builds everything else.
-    std::unique_ptr<kit::Control> createControl(QStringView element) override;
+    std::unique_ptr<kit::Control> createControl(std::u16string_view element) override;
 
   private:
     int mode_ = 0;

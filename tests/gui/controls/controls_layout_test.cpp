@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "controls_test_support.h"
+#include "kit/qt_painter.h"
+#include "kit/qt_window.h"
+#include "kit/strings.h"
 #include "ui/controls/list_ctrl_ui.h"
 #include "ui/controls/my_rich_edit_ui.h"
 
@@ -26,13 +29,13 @@ TEST(ControlFactoryTest, NamesWithoutRegardToCase) {
         {u"RichEdit", nullptr},          {u"", nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(QString::fromUtf16(c.element).toStdString());
+        SCOPED_TRACE(kit::ToUtf8(c.element));
         const std::unique_ptr<kit::Control> control = test::MainWindowFactory(c.element);
         if (c.className == nullptr) {
             EXPECT_EQ(control, nullptr);
         } else {
             ASSERT_NE(control, nullptr);
-            EXPECT_EQ(control->className(), QString::fromLatin1(c.className));
+            EXPECT_EQ(control->className(), kit::FromUtf8(c.className));
         }
     }
 }
@@ -75,13 +78,15 @@ TEST(ControlsLayoutTest, BuildsThroughTheFactoryAndPaints) {
     ASSERT_TRUE(list->selectItem(1, false));
 
     // List 300 x 160 less a 5-pixel inset: columns of 140 with 10 between, rows of 80.
-    const QRect a = window.findControl(u"a")->pos();
-    const QRect b = window.findControl(u"b")->pos();
-    const QRect c = window.findControl(u"c")->pos();
-    EXPECT_EQ(a, QRect(5, 5, 140, 80));
-    EXPECT_EQ(b, QRect(155, 5, 140, 80));
-    EXPECT_EQ(c, QRect(5, 95, 140, 80));
-    EXPECT_EQ(edit->pos(), QRect(0, 160, 300, 40));
+    EXPECT_EQ(window.findControl(u"a")->pos(), (kit::Rect{5, 5, 140, 80}));
+    EXPECT_EQ(window.findControl(u"b")->pos(), (kit::Rect{155, 5, 140, 80}));
+    EXPECT_EQ(window.findControl(u"c")->pos(), (kit::Rect{5, 95, 140, 80}));
+    EXPECT_EQ(edit->pos(), (kit::Rect{0, 160, 300, 40}));
+    // The same boxes as Qt's rectangles, for reading the picture.
+    const QRect a = kit::ToQRect(window.findControl(u"a")->pos());
+    const QRect b = kit::ToQRect(window.findControl(u"b")->pos());
+    const QRect c = kit::ToQRect(window.findControl(u"c")->pos());
+    const QRect field = kit::ToQRect(edit->pos());
 
     const QImage image = kit::test::Grab(window);
     EXPECT_EQ(image.pixel(a.left() + 5, a.top() + 5), kItemBk);
@@ -90,17 +95,18 @@ TEST(ControlsLayoutTest, BuildsThroughTheFactoryAndPaints) {
     EXPECT_EQ(image.pixel(a.left() + 5, a.bottom()), kLine);
     EXPECT_EQ(image.pixel(a.center()), qRgb(0, 0, 0));      // text colour
     EXPECT_EQ(image.pixel(b.center()), kSelectedText);      // selected text colour
-    EXPECT_EQ(image.pixel(edit->pos().right() - 5, edit->pos().center().y()), kEditBk);
+    EXPECT_EQ(image.pixel(field.right() - 5, field.center().y()), kEditBk);
 
     // Typing through the window's input: only digits that keep the value within 0..999.
-    QTest::mouseClick(window.widget(), Qt::LeftButton, {}, edit->pos().center());
+    QWidget* widget = kit::WidgetOf(window);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, field.center());
     ASSERT_EQ(window.focusedControl(), edit);
-    QTest::keyClicks(window.widget(), QStringLiteral("1a2-3"));
-    QTest::keyClick(window.widget(), Qt::Key_4);
-    EXPECT_EQ(edit->text(), QStringLiteral("123"));
-    edit->setText(QStringLiteral("\u2588"));
+    QTest::keyClicks(widget, QStringLiteral("1a2-3"));
+    QTest::keyClick(widget, Qt::Key_4);
+    EXPECT_EQ(edit->text(), u"123");
+    edit->setText(u"\u2588");
     const QImage typed = kit::test::Grab(window);
-    EXPECT_EQ(typed.pixel(edit->pos().left() + 8, edit->pos().center().y()), kEditText);
+    EXPECT_EQ(typed.pixel(field.left() + 8, field.center().y()), kEditText);
 }
 
 }  // namespace

@@ -4,14 +4,14 @@
 
 namespace tarvik::test {
 
-std::unique_ptr<kit::Control> MainWindowFactory(QStringView element) {
+std::unique_ptr<kit::Control> MainWindowFactory(std::u16string_view element) {
     // Only the factory is used: the window is never created, so nothing of its start runs.
     CMainWnd mainWindow;
     return mainWindow.createControl(element);
 }
 
-FactoryWindow::FactoryWindow(QByteArray xml) : TestWindow(std::move(xml)) {
-    factory = [](QStringView element) { return MainWindowFactory(element); };
+FactoryWindow::FactoryWindow(const std::string& xml) : TestWindow(xml.c_str()) {
+    factory = [](std::u16string_view element) { return MainWindowFactory(element); };
     passEverything = true;
 }
 

@@ -1,25 +1,20 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
 #include <cstdint>
 #include <memory>
-#include <ostream>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "geometry_printing.h"
 #include "kit_test_support.h"
-
-// Readable failures for texts.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 // A test window whose control factory is the main window's, so that layouts name the program's
 // controls as the product's layouts would.
 namespace tarvik::test {
 
 struct SeenNotification {
-    QString type;
+    std::u16string type;
     kit::Control* sender = nullptr;
     std::uintptr_t wParam = 0;
     std::intptr_t lParam = 0;
@@ -27,7 +22,7 @@ struct SeenNotification {
 
 class FactoryWindow : public kit::test::TestWindow {
 public:
-    explicit FactoryWindow(QByteArray xml);
+    explicit FactoryWindow(const std::string& xml);
 
     void notify(kit::Notification& notification) override;
 
@@ -35,6 +30,6 @@ public:
 };
 
 // The main window's control factory, without a main window on screen.
-std::unique_ptr<kit::Control> MainWindowFactory(QStringView element);
+std::unique_ptr<kit::Control> MainWindowFactory(std::u16string_view element);
 
 }  // namespace tarvik::test

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <charconv>
 #include <climits>
 #include <functional>
 #include <set>
@@ -11,6 +12,9 @@
 #include "controls_test_support.h"
 #include "kit/input_messages.h"
 #include "kit/list_item.h"
+#include "kit/qt_painter.h"
+#include "kit/qt_window.h"
+#include "kit/strings.h"
 #include "ui/controls/list_ctrl_ui.h"
 
 namespace tarvik {
@@ -36,7 +40,7 @@ protected:
             <ListItem name="i0"/><ListItem name="i1"/><ListItem name="i2"/><ListItem name="i3"/>
             <Control name="plain"/><RefusingItem name="refuses"/>
           </ListCtrl></Window>)");
-        window->factory = [](QStringView e) -> std::unique_ptr<kit::Control> {
+        window->factory = [](std::u16string_view e) -> std::unique_ptr<kit::Control> {
             if (e == u"RefusingItem") return std::make_unique<RefusingItem>();
             return test::MainWindowFactory(e);
         };
@@ -150,7 +154,7 @@ TEST_F(ListSelectionTest, SelectionEdgeCases) {
         EXPECT_EQ(selectedItems(), c.selected);
         std::vector<Note> notes;
         for (const auto& n : window->seen) {
-            EXPECT_EQ(n.type, QStringLiteral("itemselect"));
+            EXPECT_EQ(n.type, u"itemselect");
             EXPECT_EQ(n.sender, list);
             notes.push_back({n.wParam, n.lParam});
         }
@@ -168,9 +172,9 @@ TEST_F(ListSelectionTest, TakingFocusFocusesTheItem) {
 
 TEST_F(ListSelectionTest, PressingAnItemSelectsItThroughTheList) {
     window->show();
-    const QRect tile = list->itemAt(1)->pos();
-    window->dispatchInput(kWmLButtonDown, kit::kMkLButton,
-                          kit::PackPoint(tile.center().x(), tile.center().y()), {});
+    const QPoint centre = kit::ToQRect(list->itemAt(1)->pos()).center();
+    window->dispatchInput(kWmLButtonDown, kit::kMkLButton, kit::PackPoint(centre.x(), centre.y()),
+                          {});
     EXPECT_EQ(list->currentSelection(), 1);
     ASSERT_EQ(window->seen.size(), 1u);
     EXPECT_EQ(window->seen[0].wParam, 1u);
@@ -183,14 +187,14 @@ class ListScrollTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // One column of ten 40-pixel items in a 100-pixel view: a scroll range of 300.
-        QByteArray xml = R"(<Window size="200,100"><ListCtrl name="list">)";
+        std::string xml = R"(<Window size="200,100"><ListCtrl name="list">)";
         for (int i = 0; i < 10; ++i) xml += R"(<ListItem height="40"/>)";
         xml += "</ListCtrl></Window>";
         window = std::make_unique<FactoryWindow>(xml);
         ASSERT_NE(window->build(), 0u);
         list = window->findControl(u"list")->interfaceAs<CListCtrlUI>(u"ListCtrlUI");
         ASSERT_NE(list, nullptr);
-        ASSERT_EQ(list->scrollRange().height(), 300);
+        ASSERT_EQ(list->scrollRange().height, 300);
     }
 
     void wheel(std::uintptr_t direction) {
@@ -247,8 +251,8 @@ TEST_F(ListScrollTest, WheelRuns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(SetUp());
-        list->setScrollPos(QPoint(0, c.startY));
-        ASSERT_EQ(list->scrollPos().y(), c.startY);
+        list->setScrollPos(kit::Point{0, c.startY});
+        ASSERT_EQ(list->scrollPos().y, c.startY);
         for (const auto& [direction, ticks] : c.notches) {
             wheel(direction);
             for (int k = 0; k < ticks; ++k) tick();
@@ -262,10 +266,10 @@ TEST_F(ListScrollTest, WheelRuns) {
         // is long and one.
         std::vector<int> moves;
         for (int k = 0; k <= c.steps; ++k) {
-            const int before = list->scrollPos().y();
+            const int before = list->scrollPos().y;
             tick();
             if (atRest()) break;
-            moves.push_back(before - list->scrollPos().y());
+            moves.push_back(before - list->scrollPos().y);
         }
         EXPECT_EQ(moves, c.moves);
         EXPECT_TRUE(atRest());
@@ -276,15 +280,15 @@ TEST_F(ListScrollTest, WheelRuns) {
 
 TEST_F(ListScrollTest, ANotchThroughTheWindowRunsOnTheControlTimer) {
     window->show();
-    list->setScrollPos(QPoint(0, 100));
+    list->setScrollPos(kit::Point{0, 100});
     // Over an item: the item hands the wheel to its owner.
     const QPoint client(50, 50);
-    const QPoint screen = window->widget()->mapToGlobal(client);
+    const QPoint screen = kit::WidgetOf(*window)->mapToGlobal(client);
     window->dispatchInput(kWmMouseWheel, static_cast<std::uintptr_t>(kit::kWheelDelta) << 16,
                           kit::PackPoint(screen.x(), screen.y()), {});
     EXPECT_EQ(list->scrollDelta(), 8);
     ASSERT_TRUE(kit::test::WaitUntil([&] { return atRest(); }));
-    EXPECT_EQ(list->scrollPos().y(), 100 - 19);
+    EXPECT_EQ(list->scrollPos().y, 100 - 19);
 }
 
 // Records what reaches it from its children.
@@ -301,7 +305,7 @@ TEST(ListCtrlEventTest, WithoutMouseInputMouseEventsGoToTheParent) {
     FactoryWindow window(R"(<Window size="200,100"><RecordingParent name="parent">
         <ListCtrl name="list" mouse="false"><ListItem height="400"/></ListCtrl>
       </RecordingParent></Window>)");
-    window.factory = [](QStringView e) -> std::unique_ptr<kit::Control> {
+    window.factory = [](std::u16string_view e) -> std::unique_ptr<kit::Control> {
         if (e == u"RecordingParent") return std::make_unique<RecordingParent>();
         return test::MainWindowFactory(e);
     };
@@ -332,7 +336,7 @@ TEST(ListCtrlEventTest, WithoutMouseInputMouseEventsGoToTheParent) {
 
 TEST(ListCtrlAttributeTest, IdentityAndInitialRecord) {
     CListCtrlUI list;
-    EXPECT_EQ(list.className(), QStringLiteral("ListCtrlUI"));
+    EXPECT_EQ(list.className(), u"ListCtrlUI");
     EXPECT_EQ(list.getInterface(u"ListCtrlUI"), &list);
     EXPECT_EQ(list.interfaceAs<kit::ListOwner>(u"IListOwner"), static_cast<kit::ListOwner*>(&list));
     EXPECT_EQ(list.getInterface(u"TileLayout"), static_cast<kit::TileLayout*>(&list));
@@ -341,23 +345,23 @@ TEST(ListCtrlAttributeTest, IdentityAndInitialRecord) {
 
     const kit::ListInfo& info = *list.listInfo();
     EXPECT_EQ(info.columnCount, 0);
-    for (const QRect& column : info.columns) EXPECT_TRUE(column.isNull());
+    for (const kit::Rect& column : info.columns) EXPECT_TRUE(column.isNull());
     EXPECT_EQ(info.font, -1);
     EXPECT_EQ(info.textStyle, kit::kDtVCenter);
-    EXPECT_EQ(info.textPadding, QMargins());
+    EXPECT_EQ(info.textPadding, kit::Edges{});
     EXPECT_EQ(info.textColor, 0xFF000000u);
     EXPECT_EQ(info.bkColor, 0u);
-    EXPECT_TRUE(info.bkImage.isEmpty());
+    EXPECT_TRUE(info.bkImage.empty());
     EXPECT_FALSE(info.alternateBk);
     EXPECT_EQ(info.selectedTextColor, 0xFF000000u);
     EXPECT_EQ(info.selectedBkColor, 0xFFC1E3FFu);
-    EXPECT_TRUE(info.selectedImage.isEmpty());
+    EXPECT_TRUE(info.selectedImage.empty());
     EXPECT_EQ(info.hotTextColor, 0xFF000000u);
     EXPECT_EQ(info.hotBkColor, 0xFFE9F5FFu);
-    EXPECT_TRUE(info.hotImage.isEmpty());
+    EXPECT_TRUE(info.hotImage.empty());
     EXPECT_EQ(info.disabledTextColor, 0xFFCCCCCCu);
     EXPECT_EQ(info.disabledBkColor, 0xFFFFFFFFu);
-    EXPECT_TRUE(info.disabledImage.isEmpty());
+    EXPECT_TRUE(info.disabledImage.empty());
     EXPECT_EQ(info.lineColor, 0u);
     EXPECT_FALSE(info.showHtml);
     EXPECT_FALSE(info.multiExpandable);
@@ -366,39 +370,40 @@ TEST(ListCtrlAttributeTest, IdentityAndInitialRecord) {
     EXPECT_EQ(list.stepsLeft(), 0u);
 }
 
-QString Hex(std::uint32_t v) { return QString::number(v, 16); }
+// Lower-case hexadecimal digits without leading zeros.
+std::string Hex(std::uint32_t v) {
+    char digits[8];
+    return std::string(digits, std::to_chars(digits, digits + sizeof digits, v, 16).ptr);
+}
 
 TEST(ListCtrlAttributeTest, Parsing) {
-    using Field = std::function<QString(const kit::ListInfo&)>;
+    using Field = std::function<std::string(const kit::ListInfo&)>;
     auto colour = [](std::uint32_t kit::ListInfo::*f) -> Field {
         return [f](const kit::ListInfo& i) { return Hex(i.*f); };
     };
-    auto image = [](QString kit::ListInfo::*f) -> Field {
-        return [f](const kit::ListInfo& i) { return i.*f; };
+    auto image = [](std::u16string kit::ListInfo::*f) -> Field {
+        return [f](const kit::ListInfo& i) { return kit::ToUtf8(i.*f); };
     };
     const Field style = colour(&kit::ListInfo::textStyle);
-    const Field font = [](const kit::ListInfo& i) { return QString::number(i.font); };
+    const Field font = [](const kit::ListInfo& i) { return std::to_string(i.font); };
     const Field padding = [](const kit::ListInfo& i) {
-        const QMargins& p = i.textPadding;
-        return QStringLiteral("%1,%2,%3,%4")
-            .arg(p.left())
-            .arg(p.top())
-            .arg(p.right())
-            .arg(p.bottom());
+        const kit::Edges& p = i.textPadding;
+        return std::to_string(p.left) + ',' + std::to_string(p.top) + ',' +
+               std::to_string(p.right) + ',' + std::to_string(p.bottom);
     };
     const Field text = colour(&kit::ListInfo::textColor);
-    const Field altBk = [](const kit::ListInfo& i) { return QString::number(i.alternateBk); };
+    const Field altBk = [](const kit::ListInfo& i) { return std::to_string(i.alternateBk); };
     struct Case {
         std::vector<std::pair<const char16_t*, const char16_t*>> attributes;  // applied in order
         Field field;
-        QString expected;
+        std::string expected;
     };
     const std::vector<Case> cases = {
         {{{u"itemfont", u"7"}}, font, "7"},
         {{{u"itemfont", u"  +12px"}}, font, "12"},
         {{{u"itemfont", u"-2"}}, font, "-2"},
         {{{u"itemfont", u"two"}}, font, "0"},
-        {{{u"itemfont", u"99999999999"}}, font, QString::number(INT_MAX)},
+        {{{u"itemfont", u"99999999999"}}, font, std::to_string(INT_MAX)},
         {{{u"ItemFont", u"7"}}, font, "-1"},  // names are case-sensitive
         {{{u"itemalign", u"center"}}, style, "5"},
         {{{u"itemalign", u"right"}}, style, "6"},
@@ -448,8 +453,7 @@ TEST(ListCtrlAttributeTest, Parsing) {
         std::string trace;
         for (const auto& [name, value] : c.attributes) {
             list.setAttribute(name, value);
-            trace += QString::fromUtf16(name).toStdString() + "=\"" +
-                     QString::fromUtf16(value).toStdString() + "\" ";
+            trace += kit::ToUtf8(name) + "=\"" + kit::ToUtf8(value) + "\" ";
         }
         SCOPED_TRACE(trace);
         EXPECT_EQ(c.field(*list.listInfo()), c.expected);

@@ -7,6 +7,7 @@
 
 #include "controls_test_support.h"
 #include "kit/input_messages.h"
+#include "kit/strings.h"
 #include "ui/controls/my_rich_edit_ui.h"
 
 namespace tarvik {
@@ -16,7 +17,7 @@ using test::FactoryWindow;
 
 // A window holding one field named "edit" with the given attributes, focused.
 struct EditWindow {
-    explicit EditWindow(const QByteArray& attributes)
+    explicit EditWindow(const std::string& attributes)
         : window("<Window size=\"200,40\"><HorizontalLayout><MyRichEdit name=\"edit\" " +
                  attributes + "/></HorizontalLayout></Window>") {
         if (window.build() == 0) return;
@@ -24,8 +25,8 @@ struct EditWindow {
         if (edit != nullptr) edit->setFocus();
     }
     // Sends each code unit as a character message to the window, as typing does.
-    void type(const QString& keys) {
-        for (const QChar key : keys) window.sendMessage(kWmChar, key.unicode(), 0);
+    void type(std::u16string_view keys) {
+        for (const char16_t key : keys) window.sendMessage(kWmChar, key, 0);
     }
 
     FactoryWindow window;
@@ -34,7 +35,7 @@ struct EditWindow {
 
 TEST(MyRichEditTest, IdentityAndAttributes) {
     CMyRichEditUI edit;
-    EXPECT_EQ(edit.className(), QStringLiteral("MyRichEditUI"));
+    EXPECT_EQ(edit.className(), u"MyRichEditUI");
     EXPECT_EQ(edit.getInterface(u"MyRichEdit"), &edit);
     EXPECT_NE(edit.getInterface(u"RichEdit"), nullptr);
     EXPECT_NE(edit.getInterface(u"IMessageFilter"), nullptr);
@@ -57,8 +58,7 @@ TEST(MyRichEditTest, IdentityAndAttributes) {
         {u"maxchar", u"-1", -1},
     };
     for (const Case& c : numbers) {
-        SCOPED_TRACE(QString::fromUtf16(c.name).toStdString() + "=" +
-                     QString::fromUtf16(c.value).toStdString());
+        SCOPED_TRACE(kit::ToUtf8(c.name) + "=" + kit::ToUtf8(c.value));
         CMyRichEditUI field;
         EXPECT_TRUE(field.setAttribute(c.name, c.value));
         const int got = c.name == std::u16string_view(u"min")   ? field.minValue()
@@ -74,7 +74,7 @@ TEST(MyRichEditTest, IdentityAndAttributes) {
              {u" true", false}}) {
         CMyRichEditUI field;
         field.setAttribute(u"number", value);
-        EXPECT_EQ(field.isNumber(), expected) << QString::fromUtf16(value).toStdString();
+        EXPECT_EQ(field.isNumber(), expected) << kit::ToUtf8(value);
     }
     // The field's own text limit is not what "maxchar" sets; other names reach the field.
     CMyRichEditUI field;
@@ -89,43 +89,44 @@ TEST(MyRichEditTest, IdentityAndAttributes) {
 TEST(MyRichEditTest, TypingThroughTheFilter) {
     struct Case {
         const char* name;
-        QByteArray attributes;
-        QString initial;
+        std::string attributes;
+        std::u16string initial;
         int selStart, selEnd;  // -1, -1: leave the caret at the end of the initial text
-        QString typed;
-        QString expected;
+        std::u16string typed;
+        std::u16string expected;
     };
-    const QString many(300, u'a');
-    const QByteArray upTo99 = R"(number="true" min="0" max="99")";
+    const std::u16string many(300, u'a');
+    const std::string upTo99 = R"(number="true" min="0" max="99")";
     const std::vector<Case> cases = {
-        {"number without a range takes digits only", R"(number="true" maxchar="2")", "", -1, -1,
-         QStringLiteral("a-. 1x2\b34567890123456789"), "1234567890123456789"},
-        {"0..99 refuses a third 9", upTo99, "", -1, -1, "999", "99"},
-        {"0..99 replaces a selection", upTo99, "99", 0, 2, "5", "5"},
-        {"0..99 with leading zeros", upTo99, "", -1, -1, "00799", "0079"},
-        {"0..99 takes 0 into an empty field", upTo99, "", -1, -1, "0", "0"},
-        {"-5..5 refuses 0 and takes 3", R"(number="true" min="-5" max="5")", "", -1, -1, "030",
-         "3"},
-        {"10..99 refuses every first digit", R"(number="true" min="10" max="99")", "", -1, -1,
-         "0123456789", ""},
-        {"0..50 refuses what the selection would become", R"(number="true" min="0" max="50")", "45",
-         0, 1, "9", "45"},
-        {"the value ends at the first non-digit", upTo99, "5x", -1, -1, "7", "5x7"},
-        {"a bound of -1 is no bound", R"(number="true" min="-1" max="5")", "", -1, -1, "99", "99"},
-        {"bounds read as the C library reads them", R"(number="true" min=" 5" max="+9th")", "",
-         -1, -1, "47", "7"},
+        {"number without a range takes digits only", R"(number="true" maxchar="2")", u"", -1, -1,
+         u"a-. 1x2\b34567890123456789", u"1234567890123456789"},
+        {"0..99 refuses a third 9", upTo99, u"", -1, -1, u"999", u"99"},
+        {"0..99 replaces a selection", upTo99, u"99", 0, 2, u"5", u"5"},
+        {"0..99 with leading zeros", upTo99, u"", -1, -1, u"00799", u"0079"},
+        {"0..99 takes 0 into an empty field", upTo99, u"", -1, -1, u"0", u"0"},
+        {"-5..5 refuses 0 and takes 3", R"(number="true" min="-5" max="5")", u"", -1, -1, u"030",
+         u"3"},
+        {"10..99 refuses every first digit", R"(number="true" min="10" max="99")", u"", -1, -1,
+         u"0123456789", u""},
+        {"0..50 refuses what the selection would become", R"(number="true" min="0" max="50")",
+         u"45", 0, 1, u"9", u"45"},
+        {"the value ends at the first non-digit", upTo99, u"5x", -1, -1, u"7", u"5x7"},
+        {"a bound of -1 is no bound", R"(number="true" min="-1" max="5")", u"", -1, -1, u"99",
+         u"99"},
+        {"bounds read as the C library reads them", R"(number="true" min=" 5" max="+9th")", u"",
+         -1, -1, u"47", u"7"},
         {"a long number is above the largest maximum",
-         R"(number="true" min="0" max="2147483647")", "", -1, -1, "21474836479", "2147483647"},
-        {"backspace is no digit", R"(number="true")", "12", -1, -1, "\b", "12"},
-        {"maxchar 3", R"(maxchar="3")", "", -1, -1, "abcd", "abc"},
-        {"maxchar 3 with part selected", R"(maxchar="3")", "abc", 0, 2, "x", "abc"},
-        {"maxchar 3 lets a shorter field grow", R"(maxchar="3")", "ab", 0, 2, "xyz", "xyz"},
-        {"maxchar 0 is no limit", R"(maxchar="0")", "", -1, -1, many, many},
-        {"maxchar below 0 is no limit", R"(maxchar="-4")", "", -1, -1, many, many},
-        {"255 characters by default", "", "", -1, -1, many, many.left(255)},
-        {"hidden", R"(visible="false")", "", -1, -1, "12", ""},
-        {"disabled", R"(enabled="false")", "", -1, -1, "12", ""},
-        {"True with a capital T is not number", R"(number="True")", "", -1, -1, "a1", "a1"},
+         R"(number="true" min="0" max="2147483647")", u"", -1, -1, u"21474836479", u"2147483647"},
+        {"backspace is no digit", R"(number="true")", u"12", -1, -1, u"\b", u"12"},
+        {"maxchar 3", R"(maxchar="3")", u"", -1, -1, u"abcd", u"abc"},
+        {"maxchar 3 with part selected", R"(maxchar="3")", u"abc", 0, 2, u"x", u"abc"},
+        {"maxchar 3 lets a shorter field grow", R"(maxchar="3")", u"ab", 0, 2, u"xyz", u"xyz"},
+        {"maxchar 0 is no limit", R"(maxchar="0")", u"", -1, -1, many, many},
+        {"maxchar below 0 is no limit", R"(maxchar="-4")", u"", -1, -1, many, many},
+        {"255 characters by default", "", u"", -1, -1, many, many.substr(0, 255)},
+        {"hidden", R"(visible="false")", u"", -1, -1, u"12", u""},
+        {"disabled", R"(enabled="false")", u"", -1, -1, u"12", u""},
+        {"True with a capital T is not number", R"(number="True")", u"", -1, -1, u"a1", u"a1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,20 +153,20 @@ TEST(MyRichEditTest, TypingThroughTheFilter) {
 TEST(MyRichEditTest, FilterAnswers) {
     struct Case {
         const char* name;
-        QByteArray attributes;
+        std::string attributes;
         std::uint32_t message;
         std::uintptr_t wParam;
-        bool handled;     // the field took the message
-        QString text;     // what the field holds afterwards (it starts empty)
+        bool handled;         // the field took the message
+        std::u16string text;  // what the field holds afterwards (it starts empty)
     };
     const std::vector<Case> cases = {
-        {"a digit reaches the field", R"(number="true")", kWmChar, '1', true, "1"},
-        {"a unit beyond 16 bits is no digit", R"(number="true")", kWmChar, 0x10031, false, ""},
-        {"a key-down reaches the field", R"(number="true")", kWmKeyDown, kit::kVkEnd, true, ""},
-        {"a key-down while disabled", R"(enabled="false")", kWmKeyDown, kit::kVkEnd, false, ""},
-        {"the wheel without Ctrl", "", kWmMouseWheel, kit::kWheelDelta << 16, false, ""},
+        {"a digit reaches the field", R"(number="true")", kWmChar, '1', true, u"1"},
+        {"a unit beyond 16 bits is no digit", R"(number="true")", kWmChar, 0x10031, false, u""},
+        {"a key-down reaches the field", R"(number="true")", kWmKeyDown, kit::kVkEnd, true, u""},
+        {"a key-down while disabled", R"(enabled="false")", kWmKeyDown, kit::kVkEnd, false, u""},
+        {"the wheel without Ctrl", "", kWmMouseWheel, kit::kWheelDelta << 16, false, u""},
         {"a click without mouse input", R"(mouse="false")", kWmLButtonDown, kit::kMkLButton, false,
-         ""},
+         u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,12 +5,19 @@
 #include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
+#include <string>
 
-#include "kit/qt_painter.h"
+#include "geometry_printing.h"
+#include "kit/button.h"
+#include "kit/container.h"
 #include "kit/edit_buffer.h"
+#include "kit/focus_order.h"
 #include "kit/input_messages.h"
 #include "kit/progress.h"
+#include "kit/qt_painter.h"
+#include "kit/qt_window.h"
 #include "kit/rich_edit.h"
+#include "kit/strings.h"
 #include "kit/tile_layout.h"
 #include "kit_test_support.h"
 
@@ -24,14 +31,14 @@ using test::TestWindow;
 
 class RedStatus : public Progress {
 protected:
-    void paintStatus(Painter& painter) override { FillSolid(painter, ToRect(pos()), 0xFFFF0000); }
+    void paintStatus(Painter& painter) override { FillSolid(painter, pos(), 0xFFFF0000); }
 };
 
 TEST(ProgressTest, StatusIsPaintedAfterTheBackgroundAndBeforeTheBorder) {
     TestWindow window(R"(<Window size="60,40"><HorizontalLayout>
         <RedStatus name="bar" bkcolor="#FF0000FF" bordercolor="#FF00FF00" bordersize="2" min="0" max="10" value="99"/>
       </HorizontalLayout></Window>)");
-    window.factory = [](QStringView e) -> std::unique_ptr<Control> {
+    window.factory = [](std::u16string_view e) -> std::unique_ptr<Control> {
         return e == u"RedStatus" ? std::make_unique<RedStatus>() : nullptr;
     };
     ASSERT_NE(window.build(), 0u);
@@ -51,17 +58,19 @@ TEST(ProgressTest, StatusIsPaintedAfterTheBackgroundAndBeforeTheBorder) {
 class TileLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QByteArray xml = R"(<Window size="200,100">
+        std::string xml = R"(<Window size="200,100">
           <Default name="VScrollBar" value="width=&quot;13&quot; showbutton1=&quot;false&quot;"/>
           <TileLayout name="tiles" columns="3" childpadding="5" inset="2,3,4,5" vscrollbar="true">)";
-        for (int i = 0; i < 8; ++i) xml += "<Control name=\"t" + QByteArray::number(i) + "\" height=\"40\"/>";
+        for (int i = 0; i < 8; ++i) {
+            xml += "<Control name=\"t" + std::to_string(i) + "\" height=\"40\"/>";
+        }
         xml += "</TileLayout></Window>";
-        window = std::make_unique<TestWindow>(xml);
+        window = std::make_unique<TestWindow>(xml.c_str());
         ASSERT_NE(window->build(), 0u);
         tiles = window->findControl(u"tiles")->interfaceAs<TileLayout>(u"TileLayout");
         ASSERT_NE(tiles, nullptr);
     }
-    QRect tile(int i) const { return window->findControl(QStringLiteral("t%1").arg(i))->pos(); }
+    Rect tile(int i) const { return window->findControl(u"t" + NumberText(i))->pos(); }
 
     std::unique_ptr<TestWindow> window;
     TileLayout* tiles = nullptr;
@@ -76,33 +85,34 @@ TEST_F(TileLayoutTest, ColumnsRowsAndTheScrollBarStyle) {
     EXPECT_EQ(bar->fixedWidth(), 13);
     EXPECT_FALSE(bar->showsButton1());
     EXPECT_TRUE(bar->showsButton2());
-    EXPECT_EQ(bar->pos(), QRect(183, 3, 13, 92));
+    EXPECT_EQ(bar->pos(), (Rect{183, 3, 13, 92}));
     // Columns: (181 - 10) / 3 = 57, the last takes 57 as well (171 - 114).
-    EXPECT_EQ(tile(0), QRect(2, 3, 57, 40));
-    EXPECT_EQ(tile(1), QRect(64, 3, 57, 40));
-    EXPECT_EQ(tile(2), QRect(126, 3, 57, 40));
-    EXPECT_EQ(tile(3), QRect(2, 48, 57, 40));
-    EXPECT_EQ(tile(7), QRect(64, 93, 57, 40));
-    EXPECT_EQ(tiles->scrollRange(), QSize(0, 130 - 92));
+    EXPECT_EQ(tile(0), (Rect{2, 3, 57, 40}));
+    EXPECT_EQ(tile(1), (Rect{64, 3, 57, 40}));
+    EXPECT_EQ(tile(2), (Rect{126, 3, 57, 40}));
+    EXPECT_EQ(tile(3), (Rect{2, 48, 57, 40}));
+    EXPECT_EQ(tile(7), (Rect{64, 93, 57, 40}));
+    EXPECT_EQ(tiles->scrollRange(), (Size{0, 130 - 92}));
 }
 
 TEST_F(TileLayoutTest, ScrollingMovesTheTilesWithinTheRange) {
-    tiles->setScrollPos(QPoint(0, 10));
-    EXPECT_EQ(tiles->scrollPos(), QPoint(0, 10));
-    EXPECT_EQ(tile(0).top(), 3 - 10);
+    tiles->setScrollPos(Point{0, 10});
+    EXPECT_EQ(tiles->scrollPos(), (Point{0, 10}));
+    EXPECT_EQ(tile(0).y, 3 - 10);
     EXPECT_EQ(tiles->verticalScrollBar()->scrollPos(), 10);
-    tiles->setScrollPos(QPoint(0, 1000));
-    EXPECT_EQ(tiles->scrollPos(), QPoint(0, 38));
-    tiles->setScrollPos(QPoint(0, -4));
-    EXPECT_EQ(tiles->scrollPos(), QPoint(0, 0));
+    tiles->setScrollPos(Point{0, 1000});
+    EXPECT_EQ(tiles->scrollPos(), (Point{0, 38}));
+    tiles->setScrollPos(Point{0, -4});
+    EXPECT_EQ(tiles->scrollPos(), (Point{0, 0}));
 
     // The wheel over a tile scrolls the layout by a line.
     window->show();
-    const QPoint at = tile(4).center();
-    QWheelEvent down(QPointF(at), QPointF(window->widget()->mapToGlobal(at)), QPoint(), QPoint(0, -120),
+    const QPoint at = ToQRect(tile(4)).center();
+    QWidget* widget = WidgetOf(*window);
+    QWheelEvent down(QPointF(at), QPointF(widget->mapToGlobal(at)), QPoint(), QPoint(0, -120),
                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(window->widget(), &down);
-    EXPECT_EQ(tiles->scrollPos().y(), std::min(tiles->lineSize(), 38));
+    QCoreApplication::sendEvent(widget, &down);
+    EXPECT_EQ(tiles->scrollPos().y, std::min(tiles->lineSize(), 38));
 }
 
 TEST_F(TileLayoutTest, ContainerOperations) {
@@ -110,20 +120,20 @@ TEST_F(TileLayoutTest, ContainerOperations) {
     EXPECT_FALSE(tiles->add(nullptr));
     EXPECT_FALSE(tiles->addAt(std::make_unique<Control>(), 9));
     auto first = std::make_unique<Control>();
-    first->setName(QStringLiteral("first"));
+    first->setName(u"first");
     Control* raw = first.get();
     EXPECT_TRUE(tiles->addAt(std::move(first), 0));
     EXPECT_EQ(tiles->itemAt(0), raw);
     EXPECT_EQ(raw->window(), window.get());
     window->applyPendingLayout();
-    EXPECT_EQ(raw->pos().topLeft(), QPoint(2, 3));
+    EXPECT_EQ(raw->pos().topLeft(), (Point{2, 3}));
     EXPECT_TRUE(tiles->remove(raw));
     EXPECT_FALSE(tiles->removeAt(8));
     EXPECT_TRUE(tiles->removeAt(7));
     tiles->removeAll();
     EXPECT_EQ(tiles->count(), 0);
     window->applyPendingLayout();
-    EXPECT_EQ(tiles->scrollRange(), QSize(0, 0));
+    EXPECT_EQ(tiles->scrollRange(), (Size{0, 0}));
     EXPECT_FALSE(tiles->verticalScrollBar()->isVisible());
 }
 
@@ -144,7 +154,7 @@ public:
 class RichEditTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        window.factory = [](QStringView e) -> std::unique_ptr<Control> {
+        window.factory = [](std::u16string_view e) -> std::unique_ptr<Control> {
             return e == u"Digits" ? std::make_unique<DigitsOnly>() : nullptr;
         };
         ASSERT_NE(window.build(), 0u);
@@ -153,12 +163,13 @@ protected:
         digits = static_cast<DigitsOnly*>(window.findControl(u"digits"));
         ASSERT_NE(edit, nullptr);
     }
+    QWidget* widget() const { return WidgetOf(window); }
     void type(Control* field, const char* text) {
-        QTest::mouseClick(window.widget(), Qt::LeftButton, Qt::NoModifier, field->pos().center());
-        QTest::keyClicks(window.widget(), QString::fromLatin1(text));
+        QTest::mouseClick(widget(), Qt::LeftButton, Qt::NoModifier, ToQRect(field->pos()).center());
+        QTest::keyClicks(widget(), QString::fromLatin1(text));
     }
-    QString notified(const QString& type) const {
-        QString names;
+    std::u16string notified(std::u16string_view type) const {
+        std::u16string names;
         for (const auto& [t, name] : window.notifications) {
             if (t == type) names += name + u' ';
         }
@@ -176,85 +187,111 @@ protected:
 
 TEST_F(RichEditTest, TypingSelectingAndTheClipboard) {
     type(edit, "hello world");
-    EXPECT_EQ(edit->text(), QStringLiteral("hello world"));
-    EXPECT_FALSE(notified(QStringLiteral("textchanged")).isEmpty());
+    EXPECT_EQ(edit->text(), u"hello world");
+    EXPECT_FALSE(notified(u"textchanged").empty());
 
     // Shift+Left five times selects "world"; typing replaces it.
-    for (int i = 0; i < 5; ++i) QTest::keyClick(window.widget(), Qt::Key_Left, Qt::ShiftModifier);
-    EXPECT_EQ(edit->selectedText(), QStringLiteral("world"));
-    QTest::keyClick(window.widget(), Qt::Key_C, Qt::ControlModifier);
+    for (int i = 0; i < 5; ++i) QTest::keyClick(widget(), Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(edit->selectedText(), u"world");
+    QTest::keyClick(widget(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("world"));
-    QTest::keyClicks(window.widget(), QStringLiteral("there"));
-    EXPECT_EQ(edit->text(), QStringLiteral("hello there"));
+    QTest::keyClicks(widget(), QStringLiteral("there"));
+    EXPECT_EQ(edit->text(), u"hello there");
 
-    QTest::keyClick(window.widget(), Qt::Key_Home);
-    QTest::keyClick(window.widget(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(edit->text(), QStringLiteral("worldhello there"));
-    QTest::keyClick(window.widget(), Qt::Key_Backspace);
-    QTest::keyClick(window.widget(), Qt::Key_Delete);
-    EXPECT_EQ(edit->text(), QStringLiteral("worlello there"));
-    QTest::keyClick(window.widget(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(window.widget(), Qt::Key_X, Qt::ControlModifier);
-    EXPECT_EQ(edit->text(), QString());
+    QTest::keyClick(widget(), Qt::Key_Home);
+    QTest::keyClick(widget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), u"worldhello there");
+    QTest::keyClick(widget(), Qt::Key_Backspace);
+    QTest::keyClick(widget(), Qt::Key_Delete);
+    EXPECT_EQ(edit->text(), u"worlello there");
+    QTest::keyClick(widget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(widget(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), u"");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("worlello there"));
 
     // Text set by code replaces everything; the accessors report the selection.
-    edit->setText(QStringLiteral("abcdef"));
+    edit->setText(u"abcdef");
     edit->setSel(1, 4);
     int start = -1, end = -1;
     edit->getSel(start, end);
     EXPECT_EQ(start, 1);
     EXPECT_EQ(end, 4);
-    edit->replaceSel(QStringLiteral("X"));
-    EXPECT_EQ(edit->text(), QStringLiteral("aXef"));
+    edit->replaceSel(u"X");
+    EXPECT_EQ(edit->text(), u"aXef");
 }
 
 TEST_F(RichEditTest, ASubclassFilterSeesCharactersFirstAndCanRefuseThem) {
     type(digits, "1a2-3");
-    EXPECT_EQ(digits->text(), QStringLiteral("123"));
+    EXPECT_EQ(digits->text(), u"123");
     EXPECT_NE(std::find(digits->seen.begin(), digits->seen.end(), kWmChar), digits->seen.end());
     EXPECT_NE(std::find(digits->seen.begin(), digits->seen.end(), kWmKeyDown), digits->seen.end());
-    EXPECT_EQ(edit->text(), QString());  // only the focused field types
+    EXPECT_EQ(edit->text(), u"");  // only the focused field types
 }
 
 TEST_F(RichEditTest, WithoutTheFocusNothingIsTyped) {
     type(edit, "ab");
-    QTest::mouseClick(window.widget(), Qt::LeftButton, Qt::NoModifier,
-                      window.findControl(u"elsewhere")->pos().center());
-    QTest::keyClicks(window.widget(), QStringLiteral("cd"));
-    EXPECT_EQ(edit->text(), QStringLiteral("ab"));
+    QTest::mouseClick(widget(), Qt::LeftButton, Qt::NoModifier,
+                      ToQRect(window.findControl(u"elsewhere")->pos()).center());
+    QTest::keyClicks(widget(), QStringLiteral("cd"));
+    EXPECT_EQ(edit->text(), u"ab");
     edit->setEnabled(false);
     edit->setFocus();
-    QTest::keyClicks(window.widget(), QStringLiteral("ef"));
-    EXPECT_EQ(edit->text(), QStringLiteral("ab"));
+    QTest::keyClicks(widget(), QStringLiteral("ef"));
+    EXPECT_EQ(edit->text(), u"ab");
 }
 
 TEST(EditBufferTest, SurrogatePairsStayWhole) {
     EditBuffer buffer;
-    buffer.setText(QStringLiteral("a\U0001F600b"));  // a, one emoji (two code units), b
+    buffer.setText(u"a\U0001F600b");  // a, one emoji (two code units), b
     buffer.moveLeft(false);
     buffer.moveLeft(false);
     EXPECT_EQ(buffer.caret(), 1);
     buffer.moveRight(true);
-    EXPECT_EQ(buffer.selectedText(), QStringLiteral("\U0001F600"));
+    EXPECT_EQ(buffer.selectedText(), u"\U0001F600");
     buffer.moveTo(2, false);  // inside the pair: moved before it
     EXPECT_EQ(buffer.caret(), 1);
     buffer.moveEnd(false);
     buffer.moveLeft(false);
     EXPECT_TRUE(buffer.backspace());
-    EXPECT_EQ(buffer.text(), QStringLiteral("ab"));
+    EXPECT_EQ(buffer.text(), u"ab");
     buffer.setLimit(3);
     buffer.moveEnd(false);
-    EXPECT_FALSE(buffer.insert(QStringLiteral("\U0001F600")));  // only half would fit
-    EXPECT_TRUE(buffer.insert(QStringLiteral("cd")));
-    EXPECT_EQ(buffer.text(), QStringLiteral("abc"));
+    EXPECT_FALSE(buffer.insert(u"\U0001F600"));  // only half would fit
+    EXPECT_TRUE(buffer.insert(u"cd"));
+    EXPECT_EQ(buffer.text(), u"abc");
+}
+
+// ---- Tab order.
+
+// A button is left out of the Tab order exactly when its box meets the caption band as Qt's
+// rectangles meet: boxes squeezed to no width or height, or to a negative size, included.
+TEST(FocusOrderTest, ButtonsTouchingTheCaptionBandAreNoStops) {
+    Container root;
+    ASSERT_TRUE(root.add(std::make_unique<Button>()));
+    Control* button = root.itemAt(0);
+    const Rect band{10, 0, 30, 20};
+    const QRect qtBand(band.x, band.y, band.width, band.height);
+    for (int x = 0; x <= 45; x += 5) {
+        for (int y = 15; y <= 25; ++y) {
+            for (int width = -12; width <= 12; width += 3) {
+                for (int height = -3; height <= 3; ++height) {
+                    const Rect box{x, y, width, height};
+                    button->setPos(box);
+                    const bool touches =
+                        QRect(box.x, box.y, box.width, box.height).intersects(qtBand);
+                    ASSERT_EQ(NextTabStop(&root, band, nullptr, true), touches ? nullptr : button)
+                        << testing::PrintToString(box);
+                }
+            }
+        }
+    }
 }
 
 // ---- Notifications a control sends.
 
 class Selector : public Control {
 public:
-    void select(int index, int old) { sendNotify(QStringLiteral("itemselect"), index, old); }
+    void select(int index, int old) { sendNotify(u"itemselect", index, old); }
 };
 
 class RecordingWindow : public TestWindow {
@@ -269,13 +306,13 @@ public:
 
 TEST(NotificationTest, AControlNotifiesItsWindowSynchronouslyWithParameters) {
     RecordingWindow window(R"(<Window size="10,10"><HorizontalLayout><Selector name="list"/></HorizontalLayout></Window>)");
-    window.factory = [](QStringView e) -> std::unique_ptr<Control> {
+    window.factory = [](std::u16string_view e) -> std::unique_ptr<Control> {
         return e == u"Selector" ? std::make_unique<Selector>() : nullptr;
     };
     ASSERT_NE(window.build(), 0u);
     auto* list = static_cast<Selector*>(window.findControl(u"list"));
     list->select(3, 1);
-    EXPECT_EQ(window.last.type, QStringLiteral("itemselect"));
+    EXPECT_EQ(window.last.type, u"itemselect");
     EXPECT_EQ(window.last.sender, list);
     EXPECT_EQ(window.last.wParam, 3u);
     EXPECT_EQ(window.last.lParam, 1);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <string>
+#include <vector>
 
 #include "kit_test_support.h"
 
@@ -71,11 +73,12 @@ TEST(ImageCacheTest, AWindowListsThePicturesOfItsFirstPaintOnly) {
           <Button normalimage="fallback.png" enabled="false"/>
         </VerticalLayout></Window>)");
     ASSERT_NE(window.build(), 0u);
-    QStringList pictures;
+    std::vector<std::u16string> pictures;
     window.root()->listPaintedPictures(pictures);
-    EXPECT_EQ(pictures, QStringList({"file='back.png' corner='4,4,4,4'", "label.png",
-                                     "button_back.png", "file='strip.png' source='0,0,10,10'",
-                                     "disabled.png", "fallback.png"}));
+    const std::vector<std::u16string> expected{
+        u"file='back.png' corner='4,4,4,4'", u"label.png", u"button_back.png",
+        u"file='strip.png' source='0,0,10,10'", u"disabled.png", u"fallback.png"};
+    EXPECT_EQ(pictures, expected);
 }
 
 }  // namespace

@@ -8,21 +8,24 @@
 #include <cstdio>
 
 #include "kit/progress.h"
+#include "kit/strings.h"
 #include "kit_test_support.h"
 
 namespace {
 
 using tarvik::kit::Control;
+using tarvik::kit::EqualsIgnoringAsciiCase;
+using tarvik::kit::FromUtf8;
 using tarvik::kit::Progress;
 using tarvik::kit::ResourceKind;
 using tarvik::kit::test::TestWindow;
 
 std::unique_ptr<TestWindow> MakeWindow(const char* layout, ResourceKind kind) {
     auto window = std::make_unique<TestWindow>();
-    window->layoutFile_ = QString::fromLatin1(layout);
+    window->layoutFile_ = FromUtf8(layout);
     window->kind_ = kind;
-    window->factory = [](QStringView element) -> std::unique_ptr<Control> {
-        if (element.compare(u"MyProgress", Qt::CaseInsensitive) == 0) return std::make_unique<Progress>();
+    window->factory = [](std::u16string_view element) -> std::unique_ptr<Control> {
+        if (EqualsIgnoringAsciiCase(element, u"MyProgress")) return std::make_unique<Progress>();
         return nullptr;
     };
     return window;
@@ -31,9 +34,10 @@ std::unique_ptr<TestWindow> MakeWindow(const char* layout, ResourceKind kind) {
 bool Shoot(TestWindow& window, const QString& file) {
     window.centre();
     window.show();
-    if (!QTest::qWaitForWindowExposed(window.widget(), 20000)) return false;
+    QWidget* widget = tarvik::kit::WidgetOf(window);
+    if (!QTest::qWaitForWindowExposed(widget, 20000)) return false;
     window.applyPendingLayout();
-    return window.widget()->grab().save(file);
+    return widget->grab().save(file);
 }
 
 }  // namespace
@@ -48,23 +52,23 @@ int main(int argc, char** argv) {
     folder.mkpath(QStringLiteral("."));
 
     auto main = MakeWindow("Main_dlg.xml", ResourceKind::ZipResource);
-    main->create(0, QStringLiteral("Tarvik Manager"));
+    main->create(0, u"Tarvik Manager");
     bool ok = Shoot(*main, folder.filePath(QStringLiteral("main_window.png")));
 
     auto box = MakeWindow("message_box_dlg.xml", ResourceKind::Files);
-    box->create(main->handle(), QStringLiteral("MessageBoxDlg"));
-    box->findControl(u"TitleLabel")->setText(QStringLiteral("Warning"));
-    box->findControl(u"ContentText")->setText(QStringLiteral("\nNeed to upgrade firmware to use this Tools!"));
-    for (const char* row : {"MB_OK", "MB_OKCANCEL", "MB_YESNOCANCEL"}) {
-        box->findControl(QString::fromLatin1(row))->setVisible(false);
+    box->create(main->handle(), u"MessageBoxDlg");
+    box->findControl(u"TitleLabel")->setText(u"Warning");
+    box->findControl(u"ContentText")->setText(u"\nNeed to upgrade firmware to use this Tools!");
+    for (const char16_t* row : {u"MB_OK", u"MB_OKCANCEL", u"MB_YESNOCANCEL"}) {
+        box->findControl(row)->setVisible(false);
     }
     ok = Shoot(*box, folder.filePath(QStringLiteral("message_box.png"))) && ok;
     box.reset();
 
     auto progress = MakeWindow("progress_dlg.xml", ResourceKind::Files);
-    progress->create(main->handle(), QStringLiteral("ProgressDlg"));
-    progress->findControl(u"btnTitle")->setText(QStringLiteral("Upgrade Firmware"));
-    progress->findControl(u"ContentText")->setText(QStringLiteral("please wait.\n Do not unplug your Tarvik !!"));
+    progress->create(main->handle(), u"ProgressDlg");
+    progress->findControl(u"btnTitle")->setText(u"Upgrade Firmware");
+    progress->findControl(u"ContentText")->setText(u"please wait.\n Do not unplug your Tarvik !!");
     ok = Shoot(*progress, folder.filePath(QStringLiteral("progress_dialog.png"))) && ok;
 
     std::printf("screenshots in %s\n", qPrintable(folder.absolutePath()));

@@ -51,8 +51,9 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return true;
 }
 
-WindowHandle TestWindow::build(WindowHandle owner, const QString& name) {
-    auto document = ReadLayout(xml_, [this](QStringView element) { return createControl(element); });
+WindowHandle TestWindow::build(WindowHandle owner, const std::u16string& name) {
+    auto document =
+        ReadLayout(xml_, [this](std::u16string_view element) { return createControl(element); });
     if (!document) return 0;
     return createFromDocument(std::move(*document), owner, name);
 }
@@ -65,12 +66,12 @@ std::intptr_t TestWindow::handleMessage(std::uint32_t message, std::uintptr_t wP
 
 void TestWindow::notify(Notification& notification) {
     notifications.emplace_back(notification.type,
-                               notification.sender ? notification.sender->name() : QString());
+                               notification.sender ? notification.sender->name() : std::u16string());
     LayoutWindow::notify(notification);
 }
 
-std::unique_ptr<Control> TestWindow::createControl(QStringView element) {
-    factoryAsked.push_back(element.toString());
+std::unique_ptr<Control> TestWindow::createControl(std::u16string_view element) {
+    factoryAsked.emplace_back(element);
     return factory ? factory(element) : nullptr;
 }
 
@@ -87,7 +88,7 @@ void MouseMove(QWidget* widget, QPoint pos, Qt::MouseButtons buttons) {
 
 QImage Grab(LayoutWindow& window) {
     window.applyPendingLayout();
-    return window.widget()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    return WidgetOf(window)->grab().toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
 }  // namespace tarvik::kit::test

@@ -1,16 +1,19 @@
 #pragma once
 
-#include <QByteArray>
 #include <QImage>
+#include <QPoint>
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "kit/layout_window.h"
+#include "kit/qt_types.h"
+#include "kit/qt_window.h"
 
 // Shared by the kit's tests and the layout failure probe.
 namespace tarvik::kit::test {
@@ -32,19 +35,19 @@ bool WaitUntil(const std::function<bool()>& done,
 // A window built from layout text, with hooks that record what reaches them.
 class TestWindow : public LayoutWindow {
 public:
-    explicit TestWindow(QByteArray xml = {}) : xml_(std::move(xml)) {}
+    explicit TestWindow(std::string xml = {}) : xml_(std::move(xml)) {}
 
-    QString layoutFile() const override { return layoutFile_; }
+    std::u16string layoutFile() const override { return layoutFile_; }
     ResourceKind resourceKind() const override { return kind_; }
     int archiveResourceId() const override { return 116; }
 
     // Builds the window from the layout text given at construction.
-    WindowHandle build(WindowHandle owner = 0, const QString& name = QStringLiteral("Test"));
+    WindowHandle build(WindowHandle owner = 0, const std::u16string& name = u"Test");
 
     std::intptr_t handleMessage(std::uint32_t message, std::uintptr_t wParam,
                                 std::intptr_t lParam) override;
     void notify(Notification& notification) override;
-    std::unique_ptr<Control> createControl(QStringView element) override;
+    std::unique_ptr<Control> createControl(std::u16string_view element) override;
     bool filterMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
 
     struct Seen {
@@ -52,17 +55,20 @@ public:
         std::uintptr_t wParam;
     };
     std::vector<Seen> messages;          // every message the message hook saw
-    std::vector<std::pair<QString, QString>> notifications;  // type, sender's name
-    std::vector<QString> factoryAsked;   // element names the control factory was asked for
-    std::function<std::unique_ptr<Control>(QStringView)> factory;
+    std::vector<std::pair<std::u16string, std::u16string>> notifications;  // type, sender's name
+    std::vector<std::u16string> factoryAsked;  // element names the control factory was asked for
+    std::function<std::unique_ptr<Control>(std::u16string_view)> factory;
     bool passEverything = false;         // a key filter that lets everything through
 
-    QString layoutFile_ = QStringLiteral("test.xml");
+    std::u16string layoutFile_ = u"test.xml";
     ResourceKind kind_ = ResourceKind::Files;
 
 private:
-    QByteArray xml_;
+    std::string xml_;
 };
+
+// The middle pixel of a control's rectangle, where Qt's events hit it.
+inline QPoint CentreOf(const Rect& rect) { return ToQRect(rect).center(); }
 
 // Sends a mouse move straight to `widget` (at `pos` in its coordinates) with `buttons` held.
 // QTest's own moves go through the window system and may reach another window.

@@ -15,7 +15,7 @@ using tarvik::kit::test::ZipEntry;
 
 class ProbeWindow : public tarvik::kit::LayoutWindow {
 public:
-    QString layoutFile() const override { return QStringLiteral("probe.xml"); }
+    std::u16string layoutFile() const override { return u"probe.xml"; }
     tarvik::kit::ResourceKind resourceKind() const override {
         return tarvik::kit::ResourceKind::ZipResource;
     }
@@ -52,6 +52,6 @@ int main(int argc, char** argv) {
     static const std::vector<std::uint8_t> archive = ArchiveFor(argv[1]);
     if (!archive.empty()) tarvik::RegisterResource("ZIPRES", 116, archive.data(), archive.size());
     ProbeWindow window;
-    window.create(0, QStringLiteral("Probe"));
+    window.create(0, u"Probe");
     return 0;
 }

@@ -1,13 +1,19 @@
 // The layout builder and the placement rules, on small layouts written here.
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <string>
+#include <string_view>
 
+#include "geometry_printing.h"
 #include "kit/container.h"
 #include "kit/label.h"
 #include "kit/layout_reader.h"
 #include "kit/linear_placement.h"
 #include "kit/progress.h"
+#include "kit/qt_painter.h"
+#include "kit/strings.h"
 #include "kit/text.h"
 #include "kit_test_support.h"
 
@@ -53,28 +59,31 @@ constexpr char kRows[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 TEST(PlacementTest, HiddenRowsTakeNoSpaceAndTheRootCoversTheClientArea) {
     TestWindow window(kRows);
     ASSERT_NE(window.build(), 0u);
-    EXPECT_EQ(window.root()->pos(), QRect(0, 0, 450, 200));  // declared 450 x 999
+    EXPECT_EQ(window.root()->pos(), (Rect{0, 0, 450, 200}));  // declared 450 x 999
 
     struct Case {
         const char* shown;
-        QRect row;
-        std::vector<std::pair<const char*, QRect>> buttons;
+        Rect row;
+        std::vector<std::pair<const char*, Rect>> buttons;
     };
     const Case cases[] = {
-        {"row1", QRect(0, 136, 450, 44), {{"b1", QRect(185, 136, 80, 44)}}},
-        {"row2", QRect(0, 136, 450, 44), {{"b2", QRect(140, 136, 80, 44)}, {"b3", QRect(230, 136, 80, 44)}}},
+        {"row1", Rect{0, 136, 450, 44}, {{"b1", Rect{185, 136, 80, 44}}}},
+        {"row2", Rect{0, 136, 450, 44},
+         {{"b2", Rect{140, 136, 80, 44}}, {"b3", Rect{230, 136, 80, 44}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         for (const char* row : {"row1", "row2", "row3", "row4"}) {
-            window.findControl(QString::fromLatin1(row))->setVisible(QLatin1String(row) == QLatin1String(c.shown));
+            window.findControl(FromUtf8(row))->setVisible(std::string_view(row) == c.shown);
         }
         window.applyPendingLayout();
-        EXPECT_EQ(window.findControl(QString::fromLatin1(c.shown))->pos(), c.row);
-        for (const auto& [name, rect] : c.buttons) EXPECT_EQ(window.findControl(QString::fromLatin1(name))->pos(), rect);
-        EXPECT_EQ(window.findControl(u"area")->pos(), QRect(0, 45, 450, 91));
-        EXPECT_EQ(window.findControl(u"band")->pos(), QRect(0, 180, 450, 20));
-        EXPECT_EQ(window.findControl(u"title")->pos(), QRect(10, 0, 300, 20));
+        EXPECT_EQ(window.findControl(FromUtf8(c.shown))->pos(), c.row);
+        for (const auto& [name, rect] : c.buttons) {
+            EXPECT_EQ(window.findControl(FromUtf8(name))->pos(), rect);
+        }
+        EXPECT_EQ(window.findControl(u"area")->pos(), (Rect{0, 45, 450, 91}));
+        EXPECT_EQ(window.findControl(u"band")->pos(), (Rect{0, 180, 450, 20}));
+        EXPECT_EQ(window.findControl(u"title")->pos(), (Rect{10, 0, 300, 20}));
     }
 }
 
@@ -92,30 +101,31 @@ constexpr char kTexts[] = R"(<Window size="300,400">
 TEST(PlacementTest, LabelsAskForALineAndTextsForTheirWrappedHeight) {
     TestWindow window(kTexts);
     ASSERT_NE(window.build(), 0u);
-    const QFont big = window.fonts().font(1);
-    const QFont small = window.fonts().font(0);
+    const QFont big = MakeFont(window.fonts().definition(1));
+    const QFont small = MakeFont(window.fonts().definition(0));
     EXPECT_EQ(big.pixelSize(), 24);
     EXPECT_EQ(small.pixelSize(), 13);
 
     const int lineHeight = QFontMetrics(big).height() + 4;
-    EXPECT_EQ(window.findControl(u"line")->pos(), QRect(5, 6, 288, lineHeight));
+    EXPECT_EQ(window.findControl(u"line")->pos(), (Rect{5, 6, 288, lineHeight}));
 
     // The text wraps inside the inner width less its default 2-pixel side padding.
     Control* block = window.findControl(u"block");
     const int wrapped = QFontMetrics(small)
                             .boundingRect(QRect(0, 0, 288 - 4, 10000),
-                                          Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap, block->text())
+                                          Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap,
+                                          QString::fromStdU16String(block->text()))
                             .height();
     EXPECT_GT(wrapped, QFontMetrics(small).height());  // more than one line
-    EXPECT_EQ(block->pos(), QRect(5, 6 + lineHeight, 288, wrapped));
-    EXPECT_EQ(window.findControl(u"fixed")->pos().height(), 33);
+    EXPECT_EQ(block->pos(), (Rect{5, 6 + lineHeight, 288, wrapped}));
+    EXPECT_EQ(window.findControl(u"fixed")->pos().height, 33);
     // The free control takes what is left down to the bottom inset.
-    EXPECT_EQ(window.findControl(u"rest")->pos().bottom(), 400 - 8 - 1);
+    EXPECT_EQ(window.findControl(u"rest")->pos().endY(), 400 - 8);
 
     // A longer text asks for more on the next layout pass.
     block->setText(block->text() + block->text());
     window.applyPendingLayout();
-    EXPECT_GT(block->pos().height(), wrapped);
+    EXPECT_GT(block->pos().height, wrapped);
 }
 
 TEST(LayoutReaderTest, AnUnknownElementIsSkippedWithEverythingInside) {
@@ -126,17 +136,17 @@ TEST(LayoutReaderTest, AnUnknownElementIsSkippedWithEverythingInside) {
     ASSERT_NE(window.build(), 0u);
     EXPECT_EQ(window.findControl(u"inside"), nullptr);
     ASSERT_NE(window.findControl(u"after"), nullptr);
-    EXPECT_EQ(window.findControl(u"after")->pos().top(), 0);
+    EXPECT_EQ(window.findControl(u"after")->pos().y, 0);
     // The factory was asked about the unknown name once: nothing inside it was read.
-    EXPECT_EQ(window.factoryAsked, std::vector<QString>{QStringLiteral("Mystery")});
+    EXPECT_EQ(window.factoryAsked, std::vector<std::u16string>{u"Mystery"});
 }
 
 TEST(LayoutReaderTest, TheWindowsFactoryBuildsNamesTheKitDoesNotKnow) {
     TestWindow window(R"(<Window size="100,100"><HorizontalLayout>
         <myprogress name="bar" width="30" height="9" max="50" value="20" hor="false"/>
       </HorizontalLayout></Window>)");
-    window.factory = [](QStringView element) -> std::unique_ptr<Control> {
-        if (element.compare(u"MyProgress", Qt::CaseInsensitive) == 0) return std::make_unique<Progress>();
+    window.factory = [](std::u16string_view element) -> std::unique_ptr<Control> {
+        if (EqualsIgnoringAsciiCase(element, u"MyProgress")) return std::make_unique<Progress>();
         return nullptr;
     };
     ASSERT_NE(window.build(), 0u);
@@ -145,7 +155,7 @@ TEST(LayoutReaderTest, TheWindowsFactoryBuildsNamesTheKitDoesNotKnow) {
     EXPECT_EQ(bar->maximum(), 50);
     EXPECT_EQ(bar->value(), 20);
     EXPECT_FALSE(bar->isHorizontal());
-    EXPECT_EQ(bar->pos(), QRect(0, 0, 30, 9));
+    EXPECT_EQ(bar->pos(), (Rect{0, 0, 30, 9}));
 }
 
 TEST(LayoutReaderTest, DefaultsApplyToTheirKindBeforeTheElementsOwnAttributes) {
@@ -159,13 +169,13 @@ TEST(LayoutReaderTest, DefaultsApplyToTheirKindBeforeTheElementsOwnAttributes) {
         </VerticalLayout></Window>)");
     ASSERT_NE(window.build(), 0u);
     auto colour = [&](const char16_t* name) {
-        return window.findControl(QStringView(name))->interfaceAs<Label>(u"Label")->textColor();
+        return window.findControl(name)->interfaceAs<Label>(u"Label")->textColor();
     };
     EXPECT_EQ(colour(u"plain"), 0xFF112233u);
     EXPECT_EQ(window.findControl(u"plain")->fixedHeight(), 17);
     EXPECT_EQ(colour(u"own"), 0xFF445566u);
     EXPECT_EQ(colour(u"text"), 0xFF000000u);  // a Text is not a Label element
-    EXPECT_EQ(window.defaultAttributes(u"vscrollbar"), QStringLiteral("width=\"13\""));
+    EXPECT_EQ(window.defaultAttributes(u"vscrollbar"), u"width=\"13\"");
 }
 
 TEST(LayoutReaderTest, DocumentsThatCannotBeBuilt) {
@@ -178,48 +188,86 @@ TEST(LayoutReaderTest, DocumentsThatCannotBeBuilt) {
         "<Layout><VerticalLayout/></Layout>",                        // not a window
         "<Window><VerticalLayout/></Window><Window/>",               // junk after the window
         "<Window><VerticalLayout></HorizontalLayout></Window>",      // mismatched end
+        "<Window><VerticalLayout/></Window>text",                    // text after the window
+        "<Window><VerticalLayout name=\"&nowhere;\"/></Window>",     // an undeclared entity
+        "<Window><VerticalLayout name=\"\xFF\"/></Window>",           // not UTF-8
+        "<Window><VerticalLayout name=\"a\" name=\"b\"/></Window>",   // an attribute twice
+        "<?xml version=\"1.0\" encoding=\"GBK\"?><Window><VerticalLayout/></Window>",
+        "<x:Window xmlns:x=\"urn:x\"><VerticalLayout/></x:Window>",  // not plainly "Window"
     };
     for (const char* xml : broken) {
         SCOPED_TRACE(xml);
-        EXPECT_FALSE(ReadLayout(QByteArray(xml), nullptr).has_value());
+        EXPECT_FALSE(ReadLayout(xml, nullptr).has_value());
     }
 }
 
+// The same root control named "名字 <&>" in the encodings and notations a layout may use.
+TEST(LayoutReaderTest, EncodingsAndReferencesGiveTheSameText) {
+    // UTF-16, little-endian, with its byte order mark.
+    std::string utf16("\xFF\xFE");
+    for (const char16_t c : std::u16string_view(u"<Window><Control name='名字 &lt;&amp;>'/></Window>")) {
+        utf16.push_back(static_cast<char>(c & 0xFF));
+        utf16.push_back(static_cast<char>(c >> 8));
+    }
+    const std::string layouts[] = {
+        "<Window><Control name=\"\xE5\x90\x8D\xE5\xAD\x97 &lt;&amp;&gt;\"/></Window>",
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<Window><Control name=\"&#x540D;&#23383;&#32;&lt;&#38;>\"/></Window>",
+        "<!DOCTYPE Window [<!ENTITY n \"\xE5\x90\x8D\xE5\xAD\x97\">]>"
+        "<Window><Control name=\"&n; &lt;&amp;&gt;\"/></Window>",
+        utf16,
+    };
+    for (const std::string& xml : layouts) {
+        SCOPED_TRACE(xml);
+        const auto document = ReadLayout(xml, nullptr);
+        ASSERT_TRUE(document.has_value());
+        EXPECT_EQ(document->root->name(), u"名字 <&>");
+    }
+    // A name in ISO-8859-1, as its declaration says.
+    const auto latin1 = ReadLayout(
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Window><Control name=\"caf\xE9\"/></Window>",
+        nullptr);
+    ASSERT_TRUE(latin1.has_value());
+    EXPECT_EQ(latin1->root->name(), u"café");
+}
+
 TEST(LayoutReaderTest, WindowAttributesFontsAndOneRootOnly) {
-    const auto document = ReadLayout(QByteArray(R"(<Window size="1000,750" mininfo="900,700" sizebox="4,4,4,4" caption="0,0,0,45">
+    const auto document = ReadLayout(R"(<Window size="1000,750" mininfo="900,700" sizebox="4,4,4,4" caption="0,0,0,45">
         <Font name="微软雅黑" size="13"/><Font name="微软雅黑" size="24" bold="true"/>
         <VerticalLayout name="first"/>
         <VerticalLayout name="second"/>
-      </Window>)"), nullptr);
+      </Window>)", nullptr);
     ASSERT_TRUE(document.has_value());
-    EXPECT_EQ(document->window.size, QSize(1000, 750));
-    EXPECT_EQ(document->window.minimumSize, QSize(900, 700));
-    EXPECT_EQ(document->window.sizeBox, QMargins(4, 4, 4, 4));
-    EXPECT_EQ(document->window.caption, QMargins(0, 0, 0, 45));
+    EXPECT_EQ(document->window.size, (Size{1000, 750}));
+    EXPECT_EQ(document->window.minimumSize, (Size{900, 700}));
+    EXPECT_EQ(document->window.sizeBox, (Edges{4, 4, 4, 4}));
+    EXPECT_EQ(document->window.caption, (Edges{0, 0, 0, 45}));
     ASSERT_EQ(document->fonts.size(), 2u);
     EXPECT_EQ(document->fonts[0].face, u"微软雅黑");
     EXPECT_EQ(document->fonts[1].pixelSize, 24);
     EXPECT_TRUE(document->fonts[1].bold);
-    EXPECT_EQ(document->root->name(), QStringLiteral("first"));
+    EXPECT_EQ(document->root->name(), u"first");
     EXPECT_EQ(document->root->findControl(u"second"), nullptr);
 }
 
 TEST(LayoutReaderTest, DeepNestingIsCutOffWithoutHarm) {
-    QByteArray xml = "<Window size=\"50,50\">";
-    for (int i = 0; i < 3 * kMaxNesting; ++i) xml += "<VerticalLayout name=\"v" + QByteArray::number(i) + "\">";
+    std::string xml = "<Window size=\"50,50\">";
+    for (int i = 0; i < 3 * kMaxNesting; ++i) {
+        xml += "<VerticalLayout name=\"v" + std::to_string(i) + "\">";
+    }
     for (int i = 0; i < 3 * kMaxNesting; ++i) xml += "</VerticalLayout>";
     xml += "</Window>";
-    TestWindow window(xml);
+    TestWindow window(xml.c_str());
     ASSERT_NE(window.build(), 0u);
     EXPECT_NE(window.findControl(u"v0"), nullptr);
-    EXPECT_NE(window.findControl(QStringLiteral("v%1").arg(kMaxNesting - 1)), nullptr);
-    EXPECT_EQ(window.findControl(QStringLiteral("v%1").arg(kMaxNesting)), nullptr);
+    EXPECT_NE(window.findControl(u"v" + NumberText(kMaxNesting - 1)), nullptr);
+    EXPECT_EQ(window.findControl(u"v" + NumberText(kMaxNesting)), nullptr);
 }
 
 TEST(FontTest, TheWindowsFaceFallsBackToASansSerifFace) {
     TestWindow window(R"(<Window size="10,10"><Font name="微软雅黑" size="16"/><Control/></Window>)");
     ASSERT_NE(window.build(), 0u);
-    const QFontInfo info(window.fonts().font(0));
+    const QFontInfo info(MakeFont(window.fonts().definition(0)));
     EXPECT_EQ(info.pixelSize(), 16);
     EXPECT_FALSE(info.fixedPitch());
     QFont sans;

@@ -34,13 +34,13 @@ protected:
 class ModalTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        owner.factory = [](QStringView element) -> std::unique_ptr<Control> {
+        owner.factory = [](std::u16string_view element) -> std::unique_ptr<Control> {
             if (element == u"Ticker") return std::make_unique<Ticker>();
             return nullptr;
         };
-        ASSERT_NE(owner.build(0, QStringLiteral("Owner")), 0u);
+        ASSERT_NE(owner.build(0, u"Owner"), 0u);
         owner.show();
-        ASSERT_NE(dialog.build(owner.handle(), QStringLiteral("Dialog")), 0u);
+        ASSERT_NE(dialog.build(owner.handle(), u"Dialog"), 0u);
     }
 
     // Runs `step` once the modal run has started.
@@ -61,19 +61,19 @@ TEST_F(ModalTest, TheFirstPostedCloseWinsAndTheOwnerIsDisabledMeanwhile) {
     EXPECT_FALSE(ownerEnabledDuringRun);
     EXPECT_TRUE(owner.isEnabled());
     EXPECT_FALSE(dialog.exists());
-    EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == owner.widget(); }));
+    EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == WidgetOf(owner); }));
 }
 
 TEST_F(ModalTest, ASystemCloseGivesZero) {
-    Soon([&] { dialog.widget()->close(); });
+    Soon([&] { WidgetOf(dialog)->close(); });
     EXPECT_EQ(dialog.runModal(), 0);
     EXPECT_TRUE(owner.isEnabled());
 }
 
 TEST_F(ModalTest, EscapeGivesOneAndEnterNothing) {
     Soon([&] {
-        QTest::keyClick(dialog.widget(), Qt::Key_Return);
-        Soon([&] { QTest::keyClick(dialog.widget(), Qt::Key_Escape); });
+        QTest::keyClick(WidgetOf(dialog), Qt::Key_Return);
+        Soon([&] { QTest::keyClick(WidgetOf(dialog), Qt::Key_Escape); });
     });
     EXPECT_EQ(dialog.runModal(), 1);
 }
@@ -115,9 +115,9 @@ public:
 
 TEST_F(ModalTest, ARunOpenedByAMessageHandlerGetsTheMessagesQueuedBehindIt) {
     OpensABox opener{kPlain};
-    ASSERT_NE(opener.build(0, QStringLiteral("Opener")), 0u);
+    ASSERT_NE(opener.build(0, u"Opener"), 0u);
     TestWindow box{kPlain};
-    ASSERT_NE(box.build(opener.handle(), QStringLiteral("Box")), 0u);
+    ASSERT_NE(box.build(opener.handle(), u"Box"), 0u);
     opener.box = &box;
     // All queued before any is delivered.
     ASSERT_TRUE(opener.postMessage(kWmUser + 1, 0, 0));
@@ -137,7 +137,7 @@ TEST_F(ModalTest, ARunOpenedByAMessageHandlerGetsTheMessagesQueuedBehindIt) {
 
 TEST_F(ModalTest, AQuitEndsTheRunAndReachesTheOuterRun) {
     TestWindow inner{kPlain};
-    ASSERT_NE(inner.build(dialog.handle(), QStringLiteral("Inner")), 0u);
+    ASSERT_NE(inner.build(dialog.handle(), u"Inner"), 0u);
     int innerResult = -1;
     bool innerReturned = false;
     Soon([&] {
@@ -164,10 +164,10 @@ TEST_F(ModalTest, TheDisabledOwnerRefusesASystemCloseAndPassesItsActivationOn) {
     bool ownerSurvived = false;
     bool dialogActivated = false;
     Soon([&] {
-        owner.widget()->close();
+        WidgetOf(owner)->close();
         ownerSurvived = owner.exists();
-        owner.widget()->activateWindow();
-        dialogActivated = WaitUntil([&] { return QApplication::activeWindow() == dialog.widget(); });
+        WidgetOf(owner)->activateWindow();
+        dialogActivated = WaitUntil([&] { return QApplication::activeWindow() == WidgetOf(dialog); });
         dialog.close(5);
     });
     EXPECT_EQ(dialog.runModal(), 5);
@@ -180,7 +180,7 @@ TEST_F(ModalTest, TheDisabledOwnerRefusesASystemCloseAndPassesItsActivationOn) {
 // when both have ended, whichever ends first.
 TEST_F(ModalTest, TheOwnerStaysDisabledUntilEveryRunOverItHasEnded) {
     TestWindow second{kPlain};
-    ASSERT_NE(second.build(owner.handle(), QStringLiteral("Second")), 0u);
+    ASSERT_NE(second.build(owner.handle(), u"Second"), 0u);
     bool ownerEnabledBetween = true;
     int secondResult = -1;
     Soon([&] {
@@ -213,7 +213,7 @@ public:
             arrived.push_back(wParam);
             if (wParam % 2 == 1) {
                 TestWindow box{kPlain};
-                box.build(handle(), QStringLiteral("Box"));
+                box.build(handle(), u"Box");
                 ++boxes;
                 deepest = std::max(deepest, ++depth);
                 QTimer::singleShot(static_cast<int>(wParam % 3), [&box] { box.close(1); });
@@ -227,7 +227,7 @@ public:
 
 TEST_F(ModalTest, NoPostedMessageIsLostWhileBoxesOpenAndClose) {
     OpensBoxesOnOdd target{kPlain};
-    ASSERT_NE(target.build(0, QStringLiteral("Target")), 0u);
+    ASSERT_NE(target.build(0, u"Target"), 0u);
     target.show();
     constexpr std::uintptr_t kCount = 600;
     std::thread worker([&] {
@@ -249,7 +249,7 @@ TEST_F(ModalTest, NoPostedMessageIsLostWhileBoxesOpenAndClose) {
 }
 
 TEST_F(ModalTest, AWindowThatIsGoneRunsNothing) {
-    dialog.widget()->close();
+    WidgetOf(dialog)->close();
     EXPECT_EQ(dialog.runModal(), 0);
     EXPECT_TRUE(owner.isEnabled());
 }

@@ -2,18 +2,24 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
-#include <algorithm>
-#include <cmath>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <string_view>
 
+#include "geometry_printing.h"
 #include "kit/container.h"
 #include "kit/image_cache.h"
 #include "kit/label.h"
 #include "kit/progress.h"
+#include "kit/qt_painter.h"
+#include "kit/qt_window.h"
 #include "kit/skin_archive.h"
 #include "kit/skin_resources.h"
+#include "kit/strings.h"
 #include "kit_test_support.h"
+#include "real_layout_checks.h"
 #include "platform/resources.h"
 
 namespace tarvik::kit {
@@ -24,10 +30,10 @@ using test::TestWindow;
 
 std::unique_ptr<TestWindow> MakeWindow(const char* layout, ResourceKind kind) {
     auto window = std::make_unique<TestWindow>();
-    window->layoutFile_ = QString::fromLatin1(layout);
+    window->layoutFile_ = FromUtf8(layout);
     window->kind_ = kind;
-    window->factory = [](QStringView element) -> std::unique_ptr<Control> {
-        if (element.compare(u"MyProgress", Qt::CaseInsensitive) == 0) return std::make_unique<Progress>();
+    window->factory = [](std::u16string_view element) -> std::unique_ptr<Control> {
+        if (EqualsIgnoringAsciiCase(element, u"MyProgress")) return std::make_unique<Progress>();
         return nullptr;
     };
     return window;
@@ -44,7 +50,7 @@ protected:
     static void SetUpTestSuite() {
         const bool loadedBefore = SkinResources::instance().hasArchive();
         main_ = MakeWindow("Main_dlg.xml", ResourceKind::ZipResource).release();
-        main_->create(0, QStringLiteral("Tarvik Manager"));
+        main_->create(0, u"Tarvik Manager");
         // The first suite to get here creates the process's first zip-resource window.
         static const bool noArchiveBeforeTheFirstWindow = !loadedBefore;
         ASSERT_TRUE(noArchiveBeforeTheFirstWindow);
@@ -76,35 +82,10 @@ TEST_F(RealLayoutsTest, TheEmbeddedArchiveFindsEntriesInAnyCaseAndEitherSlash) {
 
 TEST_F(RealLayoutsTest, MainWindowGeometry) {
     TestWindow& window = *main_;
-    EXPECT_EQ(window.widget()->size(), QSize(1000, 750));
-    EXPECT_EQ(window.widget()->minimumSize(), QSize(1000, 750));
-    Control* root = window.root();
-    EXPECT_EQ(root->name(), QStringLiteral("layWndBackground"));
-    EXPECT_EQ(root->pos(), QRect(0, 0, 1000, 750));
-
-    Control* titleBar = Child(root, 0);
-    EXPECT_EQ(titleBar->pos(), QRect(0, 0, 1000, 45));
-    EXPECT_EQ(window.findControl(u"btnTitle")->pos(), QRect(10, 0, 150, 20));
-    EXPECT_FALSE(window.findControl(u"lblModify")->isVisible());
-    EXPECT_EQ(Child(titleBar, 2)->pos(), QRect(160, 0, 397, 45));
-    EXPECT_EQ(Child(titleBar, 4)->pos(), QRect(557, 0, 398, 45));
-    EXPECT_EQ(window.findControl(u"closebtn")->pos(), QRect(955, 0, 45, 29));
-
-    Control* content = Child(root, 1);
-    EXPECT_EQ(content->pos(), QRect(0, 45, 1000, 705));
-    const int line = QFontMetrics(window.fonts().font(4)).height() + 4;
-    const int share = (705 - 2 * line) / 3;
-    EXPECT_EQ(Child(content, 0)->pos(), QRect(0, 45, 1000, line));
-    EXPECT_EQ(Child(content, 0)->text(), QStringLiteral("Tarvik Diagnose ToolsV1.2.0"));
-    EXPECT_EQ(Child(content, 1)->pos(), QRect(0, 45 + line, 1000, share));
-    EXPECT_EQ(Child(content, 2)->pos(), QRect(0, 45 + line + share, 1000, line));
-    EXPECT_EQ(Child(content, 2)->text(), QStringLiteral("No Tarvik Detected"));
-    Control* instructions = Child(content, 3);
-    EXPECT_EQ(instructions->pos(), QRect(0, 45 + 2 * line + share, 1000, share));
-    EXPECT_EQ(Child(content, 4)->pos(), QRect(0, 45 + 2 * line + 2 * share, 1000, 705 - 2 * line - 2 * share));
-    // The two instruction lines: 280 pixels in, 20 down, 40 high each.
-    EXPECT_EQ(Child(instructions, 0)->pos(), QRect(280, instructions->pos().top() + 20, 1000, 40));
-    EXPECT_EQ(Child(instructions, 1)->pos(), QRect(280, instructions->pos().top() + 60, 1000, 40));
+    EXPECT_EQ(WidgetOf(window)->size(), QSize(1000, 750));
+    EXPECT_EQ(WidgetOf(window)->minimumSize(), QSize(1000, 750));
+    layout_checks::ExpectMainWindowGeometry(
+        window, QFontMetrics(MakeFont(window.fonts().definition(4))).height());
 }
 
 TEST_F(RealLayoutsTest, MainWindowCaptionDragsExceptOnTheCloseButton) {
@@ -118,12 +99,13 @@ TEST_F(RealLayoutsTest, MainWindowCaptionDragsExceptOnTheCloseButton) {
                           {{958, 27}, false}, {{500, 60}, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.press.x() << "," << c.press.y());
-        const QPoint before = window.widget()->pos();
-        QTest::mousePress(window.widget(), Qt::LeftButton, Qt::NoModifier, c.press);
-        test::MouseMove(window.widget(), c.press + QPoint(7, 3), Qt::LeftButton);
-        QTest::mouseRelease(window.widget(), Qt::LeftButton, Qt::NoModifier, c.press + QPoint(7, 3));
-        EXPECT_EQ(window.widget()->pos() - before, c.moves ? QPoint(7, 3) : QPoint(0, 0));
-        window.widget()->move(before);
+        QWidget* widget = WidgetOf(window);
+        const QPoint before = widget->pos();
+        QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, c.press);
+        test::MouseMove(widget, c.press + QPoint(7, 3), Qt::LeftButton);
+        QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, c.press + QPoint(7, 3));
+        EXPECT_EQ(widget->pos() - before, c.moves ? QPoint(7, 3) : QPoint(0, 0));
+        widget->move(before);
     }
     window.notifications.clear();
 }
@@ -148,59 +130,24 @@ class MessageBoxLayoutTest : public RealLayoutsTest {
 protected:
     void SetUp() override {
         box = MakeWindow("message_box_dlg.xml", ResourceKind::Files);
-        ASSERT_NE(box->create(main_->handle(), QStringLiteral("MessageBoxDlg")), 0u);
+        ASSERT_NE(box->create(main_->handle(), u"MessageBoxDlg"), 0u);
     }
-    void showOnly(const char* row) {
-        for (const char* name : {"MB_OK", "MB_OKCANCEL", "MB_YESNO", "MB_YESNOCANCEL"}) {
-            box->findControl(QString::fromLatin1(name))->setVisible(QLatin1String(name) == QLatin1String(row));
-        }
-        box->applyPendingLayout();
-    }
+    void showOnly(const char* row) { layout_checks::ShowOnlyRow(*box, row); }
     std::unique_ptr<TestWindow> box;
 };
 
 TEST_F(MessageBoxLayoutTest, EachRowShownAloneSitsAboveTheBottomBand) {
-    struct Case {
-        const char* row;
-        std::vector<std::pair<int, int>> buttons;  // x ranges, left to right
-    };
-    const Case cases[] = {
-        {"MB_OK", {{185, 265}}},
-        {"MB_OKCANCEL", {{140, 220}, {230, 310}}},
-        {"MB_YESNO", {{140, 220}, {230, 310}}},
-        {"MB_YESNOCANCEL", {{95, 175}, {185, 265}, {275, 355}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.row);
-        showOnly(c.row);
-        EXPECT_EQ(box->root()->pos(), QRect(0, 0, 450, 200));
-        EXPECT_EQ(box->findControl(u"TitleLabel")->pos(), QRect(10, 0, 300, 20));
-        EXPECT_EQ(box->findControl(u"CloseBtn")->pos(), QRect(405, 0, 45, 29));
-        EXPECT_EQ(Child(box->root(), 1)->pos(), QRect(0, 45, 450, 91));
-        Control* row = box->findControl(QString::fromLatin1(c.row));
-        EXPECT_EQ(row->pos(), QRect(0, 136, 450, 44));
-        std::vector<std::pair<int, int>> buttons;
-        auto* container = row->interfaceAs<Container>(u"Container");
-        for (int i = 0; i < container->count(); ++i) {
-            Control* child = container->itemAt(i);
-            if (child->interfaceAs<Control>(u"Button") == nullptr) continue;
-            EXPECT_EQ(child->pos().top(), 136);
-            EXPECT_EQ(child->pos().height(), 44);
-            buttons.emplace_back(child->pos().left(), child->pos().right() + 1);
-        }
-        EXPECT_EQ(buttons, c.buttons);
-        EXPECT_EQ(Child(box->root(), 6)->pos(), QRect(0, 180, 450, 20));
-    }
+    layout_checks::ExpectMessageBoxRows(*box);
 }
 
 TEST_F(MessageBoxLayoutTest, ButtonTextWithAlphaZeroIsDrawnVisibly) {
     showOnly("MB_OK");
     box->show();
     Control* ok = Child(box->findControl(u"MB_OK"), 1);
-    ASSERT_EQ(ok->name(), QStringLiteral("OkBtn"));
-    const QRect area = ok->pos();
+    ASSERT_EQ(ok->name(), u"OkBtn");
+    const QRect area = ToQRect(ok->pos());
     const QImage withText = Grab(*box);
-    ok->setText(QString());
+    ok->setText(u"");
     const QImage without = Grab(*box);
     int changed = 0, textColoured = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -236,20 +183,21 @@ double Contrast(QRgb a, QRgb b) {
 TEST_F(MessageBoxLayoutTest, ButtonCaptionsReachAaContrastInEveryState) {
     showOnly("MB_YESNO");
     box->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(box->widget()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*box)));
     auto* yes = static_cast<Label*>(box->findControl(u"YesBtn"));
     const QRgb caption = yes->textColor() | 0xFF000000u;
-    const QPoint away = box->findControl(u"ContentText")->pos().center();
+    const QPoint away = ToQRect(box->findControl(u"ContentText")->pos()).center();
     const auto lowestContrast = [&] {
         // Where the caption's glyphs change the picture, what lies beneath them.
         const QImage withText = Grab(*box);
-        yes->setText(QString());
+        yes->setText(u"");
         const QImage without = Grab(*box);
-        yes->setText(QStringLiteral("Yes"));
+        yes->setText(u"Yes");
         double lowest = 100;
         int glyphPixels = 0;
-        for (int y = yes->pos().top(); y <= yes->pos().bottom(); ++y) {
-            for (int x = yes->pos().left(); x <= yes->pos().right(); ++x) {
+        const Rect area = yes->pos();
+        for (int y = area.y; y < area.endY(); ++y) {
+            for (int x = area.x; x < area.endX(); ++x) {
                 if (withText.pixel(x, y) == without.pixel(x, y)) continue;
                 ++glyphPixels;
                 lowest = std::min(lowest, Contrast(caption, without.pixel(x, y)));
@@ -259,14 +207,16 @@ TEST_F(MessageBoxLayoutTest, ButtonCaptionsReachAaContrastInEveryState) {
         return lowest;
     };
     EXPECT_GE(lowestContrast(), 4.5) << "normal";
-    test::MouseMove(box->widget(), yes->pos().center());
+    QWidget* widget = WidgetOf(*box);
+    const QPoint onYes = ToQRect(yes->pos()).center();
+    test::MouseMove(widget, onYes);
     EXPECT_GE(lowestContrast(), 4.5) << "pointer over";
-    QTest::mousePress(box->widget(), Qt::LeftButton, Qt::NoModifier, yes->pos().center());
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, onYes);
     EXPECT_GE(lowestContrast(), 4.5) << "pressed";
-    test::MouseMove(box->widget(), away, Qt::LeftButton);
-    QTest::mouseRelease(box->widget(), Qt::LeftButton, Qt::NoModifier, away);
-    QTest::mouseClick(box->widget(), Qt::LeftButton, Qt::NoModifier, away);  // focus off the row
-    QTest::keyClick(box->widget(), Qt::Key_Tab);
+    test::MouseMove(widget, away, Qt::LeftButton);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, away);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, away);  // focus off the row
+    QTest::keyClick(widget, Qt::Key_Tab);
     ASSERT_TRUE(yes->hasFocus());
     EXPECT_GE(lowestContrast(), 4.5) << "focused";
 }
@@ -274,7 +224,7 @@ TEST_F(MessageBoxLayoutTest, ButtonCaptionsReachAaContrastInEveryState) {
 TEST_F(MessageBoxLayoutTest, TheCloseButtonShowsItsStatePictures) {
     showOnly("MB_OK");
     box->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(box->widget()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*box)));
     Control* close = box->findControl(u"CloseBtn");
     const QImage& strip = ImageCache::instance().image(u"button/BT_CLOSE.png");
     // A point of the frame that is opaque in the hot and pushed frames.
@@ -282,30 +232,33 @@ TEST_F(MessageBoxLayoutTest, TheCloseButtonShowsItsStatePictures) {
     ASSERT_EQ(qAlpha(strip.pixel(QPoint(45, 0) + inFrame)), 255);
     ASSERT_EQ(qAlpha(strip.pixel(QPoint(90, 0) + inFrame)), 255);
 
-    test::MouseMove(box->widget(), close->pos().center());
-    EXPECT_EQ(Grab(*box).pixel(close->pos().topLeft() + inFrame), strip.pixel(QPoint(45, 0) + inFrame));
-    QTest::mousePress(box->widget(), Qt::LeftButton, Qt::NoModifier, close->pos().center());
-    EXPECT_EQ(Grab(*box).pixel(close->pos().topLeft() + inFrame), strip.pixel(QPoint(90, 0) + inFrame));
-    QTest::mouseRelease(box->widget(), Qt::LeftButton, Qt::NoModifier, close->pos().center());
+    QWidget* widget = WidgetOf(*box);
+    const QRect area = ToQRect(close->pos());
+    test::MouseMove(widget, area.center());
+    EXPECT_EQ(Grab(*box).pixel(area.topLeft() + inFrame), strip.pixel(QPoint(45, 0) + inFrame));
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, area.center());
+    EXPECT_EQ(Grab(*box).pixel(area.topLeft() + inFrame), strip.pixel(QPoint(90, 0) + inFrame));
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, area.center());
     ASSERT_EQ(box->notifications.size(), 1u);
-    EXPECT_EQ(box->notifications[0], std::make_pair(QStringLiteral("click"), QStringLiteral("CloseBtn")));
+    EXPECT_EQ(box->notifications[0],
+              std::make_pair(std::u16string(u"click"), std::u16string(u"CloseBtn")));
 }
 
 TEST_F(RealLayoutsTest, ProgressDialogGeometry) {
     auto dialog = MakeWindow("progress_dlg.xml", ResourceKind::Files);
-    ASSERT_NE(dialog->create(main_->handle(), QStringLiteral("ProgressDlg")), 0u);
-    EXPECT_EQ(dialog->factoryAsked, std::vector<QString>{QStringLiteral("MyProgress")});
-    EXPECT_EQ(dialog->root()->pos(), QRect(0, 0, 449, 150));  // declared 449 x 346
-    EXPECT_EQ(dialog->findControl(u"btnTitle")->pos(), QRect(10, 0, 300, 20));
-    EXPECT_EQ(dialog->findControl(u"ContentText")->pos(), QRect(0, 45, 449, 60));
+    ASSERT_NE(dialog->create(main_->handle(), u"ProgressDlg"), 0u);
+    EXPECT_EQ(dialog->factoryAsked, std::vector<std::u16string>{u"MyProgress"});
+    EXPECT_EQ(dialog->root()->pos(), (Rect{0, 0, 449, 150}));  // declared 449 x 346
+    EXPECT_EQ(dialog->findControl(u"btnTitle")->pos(), (Rect{10, 0, 300, 20}));
+    EXPECT_EQ(dialog->findControl(u"ContentText")->pos(), (Rect{0, 45, 449, 60}));
     Control* band = Child(dialog->root(), 2);
-    EXPECT_EQ(band->pos(), QRect(0, 105, 449, 40));
-    EXPECT_EQ(Child(band, 0)->pos().height(), 13);
-    EXPECT_EQ(Child(band, 1)->pos(), QRect(0, 118, 449, 13));
-    EXPECT_EQ(Child(band, 2)->pos(), QRect(0, 131, 449, 14));
+    EXPECT_EQ(band->pos(), (Rect{0, 105, 449, 40}));
+    EXPECT_EQ(Child(band, 0)->pos().height, 13);
+    EXPECT_EQ(Child(band, 1)->pos(), (Rect{0, 118, 449, 13}));
+    EXPECT_EQ(Child(band, 2)->pos(), (Rect{0, 131, 449, 14}));
     auto* bar = dialog->findControl(u"myProgressUSB_Task")->interfaceAs<Progress>(u"Progress");
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->pos(), QRect(74, 118, 300, 9));
+    EXPECT_EQ(bar->pos(), (Rect{74, 118, 300, 9}));
     EXPECT_EQ(bar->maximum(), 100);
     EXPECT_TRUE(bar->isHorizontal());
 }

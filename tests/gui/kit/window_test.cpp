@@ -1,12 +1,15 @@
 // Layout windows: hooks, input translation, caption drag and sizebox, centring, timers.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
 
 #include "kit/button.h"
 #include "kit/input_messages.h"
+#include "kit/skin_folder.h"
+#include "kit/strings.h"
 #include "kit_test_support.h"
 
 namespace tarvik::kit {
@@ -49,13 +52,14 @@ constexpr char kTitled[] = R"(<Window size="400,300" mininfo="300,200" sizebox="
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        window.factory = [](QStringView element) -> std::unique_ptr<Control> {
+        window.factory = [](std::u16string_view element) -> std::unique_ptr<Control> {
             if (element == u"Recorder") return std::make_unique<Recorder>();
             return nullptr;
         };
-        ASSERT_NE(window.build(0, QStringLiteral("Tarvik Manager")), 0u);
+        ASSERT_NE(window.build(0, u"Tarvik Manager"), 0u);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.widget()));
+        widget = WidgetOf(window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
         recorder = static_cast<Recorder*>(window.findControl(u"rec"));
     }
 
@@ -68,15 +72,17 @@ protected:
     }
 
     TestWindow window{kTitled};
+    QWidget* widget = nullptr;
     Recorder* recorder = nullptr;
 };
 
 TEST_F(WindowTest, TheNativeTitleIsTheNameTheCreatorPasses) {
-    EXPECT_EQ(window.widget()->windowTitle(), QStringLiteral("Tarvik Manager"));
-    EXPECT_TRUE(window.widget()->windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_EQ(window.widget()->size(), QSize(400, 300));
-    EXPECT_EQ(window.widget()->minimumSize(), QSize(300, 200));
+    EXPECT_EQ(widget->windowTitle(), QStringLiteral("Tarvik Manager"));
+    EXPECT_TRUE(widget->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(widget->size(), QSize(400, 300));
+    EXPECT_EQ(widget->minimumSize(), QSize(300, 200));
     EXPECT_EQ(LayoutWindow::fromHandle(window.handle()), &window);
+    EXPECT_EQ(WindowOfWidget(widget), &window);
 }
 
 TEST_F(WindowTest, PostedMessagesReachTheMessageHookInOrder) {
@@ -88,12 +94,12 @@ TEST_F(WindowTest, PostedMessagesReachTheMessageHookInOrder) {
 }
 
 TEST_F(WindowTest, EscapeClosesWithOneAndEnterDoesNothing) {
-    QTest::keyClick(window.widget(), Qt::Key_Return);
+    QTest::keyClick(widget, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_TRUE(window.exists());
     EXPECT_EQ(seen(kWmKeyDown), std::vector<std::uint32_t>{kVkReturn});  // it passed the filter
 
-    QTest::keyClick(window.widget(), Qt::Key_Escape);
+    QTest::keyClick(widget, Qt::Key_Escape);
     // The filter consumed the key and posted the close request.
     EXPECT_TRUE(seen(kWmKeyDown).size() == 1);
     ASSERT_TRUE(WaitUntil([&] { return !window.exists(); }));
@@ -102,18 +108,18 @@ TEST_F(WindowTest, EscapeClosesWithOneAndEnterDoesNothing) {
 
 TEST_F(WindowTest, AWindowMayReplaceTheKeyFilter) {
     window.passEverything = true;
-    QTest::keyClick(window.widget(), Qt::Key_Escape);
+    QTest::keyClick(widget, Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_TRUE(window.exists());
     EXPECT_EQ(seen(kWmKeyDown), std::vector<std::uint32_t>{kVkEscape});
 }
 
 TEST_F(WindowTest, KeysReachTheFocusedControlAsKeyAndCharacterEvents) {
-    const QPoint at = recorder->pos().center();
-    QTest::mouseClick(window.widget(), Qt::LeftButton, Qt::NoModifier, at);
+    const QPoint at = test::CentreOf(recorder->pos());
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_TRUE(recorder->hasFocus());
-    QTest::keyClick(window.widget(), 'A');
-    QTest::keyClick(window.widget(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(widget, 'A');
+    QTest::keyClick(widget, Qt::Key_C, Qt::ControlModifier);
     std::vector<std::pair<EventType, std::uint32_t>> keys;
     for (const Event& e : recorder->events) {
         if (IsKeyEvent(e.type)) keys.emplace_back(e.type, e.key);
@@ -127,20 +133,20 @@ TEST_F(WindowTest, KeysReachTheFocusedControlAsKeyAndCharacterEvents) {
 }
 
 TEST_F(WindowTest, MouseMessagesCarryClientPointsAndKeyState) {
-    const QPoint at = recorder->pos().topLeft() + QPoint(12, 34);
-    QTest::mousePress(window.widget(), Qt::LeftButton, Qt::ControlModifier, at);
-    QTest::mouseRelease(window.widget(), Qt::LeftButton, Qt::ControlModifier, at);
+    const QPoint at = ToQPoint(recorder->pos().topLeft()) + QPoint(12, 34);
+    QTest::mousePress(widget, Qt::LeftButton, Qt::ControlModifier, at);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::ControlModifier, at);
     ASSERT_EQ(recorder->count(EventType::ButtonDown), 1);
     ASSERT_EQ(recorder->count(EventType::ButtonUp), 1);
     const Event& down = *std::find_if(recorder->events.begin(), recorder->events.end(),
                                       [](const Event& e) { return e.type == EventType::ButtonDown; });
-    EXPECT_EQ(down.mouse, at);
+    EXPECT_EQ(down.mouse, ToPoint(at));
     EXPECT_EQ(down.keyState & (kMkLButton | kMkControl), kMkLButton | kMkControl);
 
     // The wheel: kWmMouseWheel with kMkControl, one up event for the control under the pointer.
-    QWheelEvent wheel(QPointF(at), QPointF(window.widget()->mapToGlobal(at)), QPoint(), QPoint(0, 120),
+    QWheelEvent wheel(QPointF(at), QPointF(widget->mapToGlobal(at)), QPoint(), QPoint(0, 120),
                       Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(window.widget(), &wheel);
+    QCoreApplication::sendEvent(widget, &wheel);
     const auto wheels = seen(kWmMouseWheel);
     ASSERT_EQ(wheels.size(), 1u);
     EXPECT_EQ(WheelDelta(wheels[0]), 120);
@@ -151,19 +157,19 @@ TEST_F(WindowTest, MouseMessagesCarryClientPointsAndKeyState) {
 
 TEST_F(WindowTest, ClosebtnClickNotifiesAndClosesWithOne) {
     Control* close = window.findControl(u"closebtn");
-    EXPECT_EQ(close->pos(), QRect(355, 0, 45, 29));
-    QTest::mouseClick(window.widget(), Qt::LeftButton, Qt::NoModifier, close->pos().center());
+    EXPECT_EQ(close->pos(), (Rect{355, 0, 45, 29}));
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, test::CentreOf(close->pos()));
     ASSERT_EQ(window.notifications.size(), 1u);
-    EXPECT_EQ(window.notifications[0], std::make_pair(QStringLiteral("click"), QStringLiteral("closebtn")));
+    EXPECT_EQ(window.notifications[0], std::make_pair(std::u16string(u"click"), std::u16string(u"closebtn")));
     ASSERT_TRUE(WaitUntil([&] { return !window.exists(); }));
     EXPECT_EQ(seen(kWmClose), std::vector<std::uint32_t>{1});
 }
 
 TEST_F(WindowTest, APressReleasedOutsideTheButtonIsNoClick) {
     Control* close = window.findControl(u"closebtn");
-    QTest::mousePress(window.widget(), Qt::LeftButton, Qt::NoModifier, close->pos().center());
-    test::MouseMove(window.widget(), recorder->pos().center(), Qt::LeftButton);
-    QTest::mouseRelease(window.widget(), Qt::LeftButton, Qt::NoModifier, recorder->pos().center());
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, test::CentreOf(close->pos()));
+    test::MouseMove(widget, test::CentreOf(recorder->pos()), Qt::LeftButton);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, test::CentreOf(recorder->pos()));
     EXPECT_TRUE(window.notifications.empty());
 }
 
@@ -175,23 +181,23 @@ TEST_F(WindowTest, TheCaptionBandMovesTheWindowExceptOverAButtonOrAText) {
     };
     const Case cases[] = {
         {"empty caption", QPoint(100, 30), true},
-        {"caption over the button", window.findControl(u"closebtn")->pos().center(), false},
-        {"caption over the text", window.findControl(u"caption_text")->pos().center(), false},
+        {"caption over the button", test::CentreOf(window.findControl(u"closebtn")->pos()), false},
+        {"caption over the text", test::CentreOf(window.findControl(u"caption_text")->pos()), false},
         {"below the caption", QPoint(100, 100), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
-        const QPoint before = window.widget()->pos();
-        QTest::mousePress(window.widget(), Qt::LeftButton, Qt::NoModifier, c.press);
-        test::MouseMove(window.widget(), c.press + QPoint(30, 20), Qt::LeftButton);
-        QTest::mouseRelease(window.widget(), Qt::LeftButton, Qt::NoModifier, c.press + QPoint(30, 20));
-        EXPECT_EQ(window.widget()->pos(), c.moves ? before + QPoint(30, 20) : before);
-        window.widget()->move(before);
+        const QPoint before = widget->pos();
+        QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, c.press);
+        test::MouseMove(widget, c.press + QPoint(30, 20), Qt::LeftButton);
+        QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, c.press + QPoint(30, 20));
+        EXPECT_EQ(widget->pos(), c.moves ? before + QPoint(30, 20) : before);
+        widget->move(before);
     }
 }
 
 TEST_F(WindowTest, SizeboxEdgesResizeDownToTheMinimumSize) {
-    QWidget* w = window.widget();
+    QWidget* w = widget;
     w->setGeometry(QRect(50, 60, 400, 300));
     // Bottom-right corner: grow, then try to shrink below the minimum.
     QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(398, 298));
@@ -208,22 +214,23 @@ TEST_F(WindowTest, SizeboxEdgesResizeDownToTheMinimumSize) {
     QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(-19, 150));
     // The root follows the client area.
     window.applyPendingLayout();
-    EXPECT_EQ(window.root()->pos(), QRect(0, 0, 420, 300));
+    EXPECT_EQ(window.root()->pos(), (Rect{0, 0, 420, 300}));
 }
 
 TEST_F(WindowTest, CentresOverItsOwnerOrInTheWorkArea) {
-    window.widget()->setGeometry(QRect(100, 80, 400, 300));
+    widget->setGeometry(QRect(100, 80, 400, 300));
     TestWindow dialog(R"(<Window size="200,100"><Control/></Window>)");
     ASSERT_NE(dialog.build(window.handle()), 0u);
     dialog.centre();
-    EXPECT_EQ(dialog.widget()->geometry().center(), QRect(100, 80, 400, 300).center());
+    EXPECT_EQ(WidgetOf(dialog)->geometry().center(), QRect(100, 80, 400, 300).center());
 
     TestWindow lone(R"(<Window size="200,100"><Control/></Window>)");
     ASSERT_NE(lone.build(), 0u);
     lone.centre();
-    const QRect work = lone.widget()->screen()->availableGeometry();
-    EXPECT_LE(std::abs(lone.widget()->geometry().center().x() - work.center().x()), 1);
-    EXPECT_LE(std::abs(lone.widget()->geometry().center().y() - work.center().y()), 1);
+    const QWidget* loneWidget = WidgetOf(lone);
+    const QRect work = loneWidget->screen()->availableGeometry();
+    EXPECT_LE(std::abs(loneWidget->geometry().center().x() - work.center().x()), 1);
+    EXPECT_LE(std::abs(loneWidget->geometry().center().y() - work.center().y()), 1);
 
 }
 
@@ -238,15 +245,16 @@ TEST_F(WindowTest, AWindowLargerThanTheScreenFitsItsAvailableArea) {
     ASSERT_NE(huge.build(), 0u);
     huge.centre();
     huge.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(huge.widget()));
+    QWidget* hugeWidget = WidgetOf(huge);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(hugeWidget));
     huge.applyPendingLayout();
-    const QRect work = huge.widget()->screen()->availableGeometry();
-    EXPECT_TRUE(work.contains(huge.widget()->frameGeometry())) << work.width() << "x" << work.height();
-    EXPECT_LE(huge.widget()->minimumWidth(), work.width());
-    EXPECT_LE(huge.widget()->minimumHeight(), work.height());
-    const Control* close = huge.findControl(u"closebtn");
-    EXPECT_TRUE(work.contains(QRect(huge.widget()->mapToGlobal(close->pos().topLeft()), close->pos().size())));
-    QTest::mouseClick(huge.widget(), Qt::LeftButton, Qt::NoModifier, close->pos().center());
+    const QRect work = hugeWidget->screen()->availableGeometry();
+    EXPECT_TRUE(work.contains(hugeWidget->frameGeometry())) << work.width() << "x" << work.height();
+    EXPECT_LE(hugeWidget->minimumWidth(), work.width());
+    EXPECT_LE(hugeWidget->minimumHeight(), work.height());
+    const QRect close = ToQRect(huge.findControl(u"closebtn")->pos());
+    EXPECT_TRUE(work.contains(QRect(hugeWidget->mapToGlobal(close.topLeft()), close.size())));
+    QTest::mouseClick(hugeWidget, Qt::LeftButton, Qt::NoModifier, close.center());
     EXPECT_TRUE(WaitUntil([&] { return !huge.exists(); }));
 }
 
@@ -266,26 +274,27 @@ TEST_F(WindowTest, TabSkipsCaptionHiddenAndDisabledButtonsAndShowsItsRingUntilAM
     keys.factory = window.factory;
     ASSERT_NE(keys.build(), 0u);
     keys.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(keys.widget()));
+    QWidget* keysWidget = WidgetOf(keys);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(keysWidget));
     keys.applyPendingLayout();
     keys.findControl(u"off")->setEnabled(false);
     const auto focusedName = [&] {
-        return keys.focusedControl() != nullptr ? keys.focusedControl()->name() : QString();
+        return keys.focusedControl() != nullptr ? keys.focusedControl()->name() : std::u16string();
     };
-    std::vector<QString> visited;
+    std::vector<std::u16string> visited;
     for (int i = 0; i < 3; ++i) {
-        QTest::keyClick(keys.widget(), Qt::Key_Tab);
+        QTest::keyClick(keysWidget, Qt::Key_Tab);
         visited.push_back(focusedName());
     }
-    QTest::keyClick(keys.widget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(keysWidget, Qt::Key_Backtab, Qt::ShiftModifier);
     visited.push_back(focusedName());
-    EXPECT_EQ(visited, (std::vector<QString>{"a", "b", "a", "b"}));
+    EXPECT_EQ(visited, (std::vector<std::u16string>{u"a", u"b", u"a", u"b"}));
 
     const Control* b = keys.findControl(u"b");
-    const QPoint ringPixel = b->pos().topLeft() + QPoint(b->pos().width() / 2, 1);
+    const QPoint ringPixel = ToQPoint(b->pos().topLeft()) + QPoint(b->pos().width / 2, 1);
     EXPECT_EQ(test::Grab(keys).pixel(ringPixel), qRgb(255, 255, 255));
-    QTest::mouseClick(keys.widget(), Qt::LeftButton, Qt::NoModifier,
-                      keys.findControl(u"rec")->pos().center());
+    QTest::mouseClick(keysWidget, Qt::LeftButton, Qt::NoModifier,
+                      test::CentreOf(keys.findControl(u"rec")->pos()));
     EXPECT_NE(test::Grab(keys).pixel(ringPixel), qRgb(255, 255, 255));
 }
 
@@ -313,35 +322,90 @@ TEST_F(WindowTest, ControlTimersTickThroughTheMessageHookToTheControl) {
 }
 
 TEST_F(WindowTest, HiddenControlsTakeNoInputAndDisabledOnesDropIt) {
-    const QPoint at = recorder->pos().center();
+    const QPoint at = test::CentreOf(recorder->pos());
     // Disabled: the event reaches the control's event hook, which drops it.
     recorder->setEnabled(false);
-    QTest::mouseClick(window.widget(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_EQ(recorder->count(EventType::ButtonDown), 1);
     EXPECT_EQ(recorder->hookedDowns, 0);
     EXPECT_FALSE(recorder->hasFocus());
     recorder->setEnabled(true);
-    QTest::mouseClick(window.widget(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_EQ(recorder->hookedDowns, 1);
     // Hidden: nothing reaches it, and it loses the focus.
     EXPECT_TRUE(recorder->hasFocus());
     recorder->setVisible(false);
     EXPECT_FALSE(recorder->hasFocus());
     window.applyPendingLayout();
-    QTest::mouseClick(window.widget(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_EQ(recorder->count(EventType::ButtonDown), 2);
 }
 
 TEST_F(WindowTest, ASystemCloseIsSentAndDestroysTheWindow) {
     const WindowHandle handle = window.handle();
-    window.widget()->close();
+    widget->close();
     EXPECT_FALSE(window.exists());
     EXPECT_FALSE(WindowExists(handle));
     EXPECT_EQ(seen(kWmClose), std::vector<std::uint32_t>{0});
+    // The widget waits for its deferred deletion, cut off from the window.
+    EXPECT_EQ(WidgetOf(window), nullptr);
+    EXPECT_EQ(WindowOfWidget(widget), nullptr);
+    EXPECT_FALSE(widget->isVisible());
     // Messages for the gone window are refused.
     EXPECT_FALSE(PostWindowMessage(handle, kWmUser, 0, 0));
     // The controls stay with the object.
     EXPECT_NE(window.findControl(u"rec"), nullptr);
+}
+
+// A window's skin folder lies where Qt's own path arithmetic puts it: the folder taken from the
+// program's folder, cleaned.
+TEST(SkinFolderTest, FoldersResolveAsQtResolvesThem) {
+    struct Case {
+        const char16_t* program;
+        const char16_t* folder;
+    };
+    const Case cases[] = {
+        {u"/opt/tarvik/bin", u"..\\xml"},
+        {u"/opt/tarvik/bin", u""},
+        {u"/opt/tarvik/bin", u"skin"},
+        {u"/opt/tarvik/bin", u"skin\\"},
+        {u"/opt/tarvik/bin", u".\\skin\\.\\sub\\..\\pics"},
+        {u"/opt/tarvik/bin", u"a//b///c/"},
+        {u"/opt/tarvik/bin", u"..\\..\\..\\..\\..\\x"},
+        {u"/opt/tarvik/bin", u"/srv/skin/../other/"},
+        {u"/opt/tarvik/bin", u"\\srv\\skin"},
+        {u"/opt/tarvik/bin/", u"xml"},
+        {u"/opt/./tarvik//bin", u"..\\xml"},
+        {u"/", u"..\\xml"},
+        {u"/", u""},
+        {u"/opt/tarvik/bin", u"..."},
+        {u"/opt/tarvik/bin", u"x/..\\..\\.."},
+    };
+    for (const Case& c : cases) {
+        const QString folder = QString::fromUtf16(c.folder).replace(u'\\', u'/');
+        const QString expected = QDir::cleanPath(QDir(QString::fromUtf16(c.program)).filePath(folder));
+        EXPECT_EQ(ToUtf8(SkinFolderPath(c.program, c.folder)), expected.toStdString())
+            << ToUtf8(c.program) << " + " << ToUtf8(c.folder);
+    }
+}
+
+// Qt may delete the widget itself (its owner's code, the end of the application); the layout
+// window then works on without a native window instead of reaching the freed one.
+TEST(WindowLifeTest, AWidgetDeletedUnderItsWindowLeavesTheWindowWithoutOne) {
+    TestWindow window(R"(<Window size="200,100" caption="0,0,0,20"><Control/></Window>)");
+    ASSERT_NE(window.build(), 0u);
+    window.show();
+    delete WidgetOf(window);
+    EXPECT_EQ(WidgetOf(window), nullptr);
+    window.invalidate();
+    window.needLayout();
+    window.applyPendingLayout();
+    window.centre();
+    EXPECT_FALSE(window.isEnabled());
+    EXPECT_EQ(window.hitTest(Point{10, 10}).kind, FrameArea::Kind::Client);
+    EXPECT_EQ(window.runModal(), 0);
+    window.close(3);
+    EXPECT_TRUE(WaitUntil([&] { return !window.exists(); }));
 }
 
 }  // namespace

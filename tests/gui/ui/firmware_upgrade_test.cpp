@@ -3,7 +3,6 @@
 // window.
 #include <gtest/gtest.h>
 
-#include <QString>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "firmware/standin_gate.h"
 #include "firmware/standin_marker.h"
 #include "kit/skin_resources.h"
+#include "kit/strings.h"
 #include "kit_test_support.h"
 #include "link/adapter_link.h"
 #include "link/link_messages.h"
@@ -38,8 +38,8 @@ const std::string kErasedQuestion =
 
 // A box as the user saw it: "[title|text]".
 std::string Shown(kit::LayoutWindow& window) {
-    return "[" + ControlText(window, QStringLiteral("TitleLabel")).toStdString() + "|" +
-           ControlText(window, QStringLiteral("ContentText")).toStdString() + "]";
+    return "[" + kit::ToUtf8(ControlText(window, u"TitleLabel")) + "|" +
+           kit::ToUtf8(ControlText(window, u"ContentText")) + "]";
 }
 
 std::string Box(const std::string& title, const std::string& text) {
@@ -47,8 +47,8 @@ std::string Box(const std::string& title, const std::string& text) {
 }
 
 // A message box step: note what it shows, then answer with a button (or "Escape").
-ModalStep Answer(std::vector<std::string>& seen, const QString& button) {
-    return {QStringLiteral("MessageBoxDlg"), [&seen, button](kit::LayoutWindow& box) {
+ModalStep Answer(std::vector<std::string>& seen, const std::u16string& button) {
+    return {u"MessageBoxDlg", [&seen, button](kit::LayoutWindow& box) {
                 seen.push_back(Shown(box));
                 if (button == u"Escape") {
                     PressKey(box, Qt::Key_Escape);
@@ -103,7 +103,7 @@ protected:
     void SetUp() override {
         owner_ = std::make_unique<kit::test::TestWindow>(
             R"(<Window size="200,100"><VerticalLayout/></Window>)");
-        ASSERT_NE(owner_->build(0, QStringLiteral("Owner")), 0u);
+        ASSERT_NE(owner_->build(0, u"Owner"), 0u);
         owner_->show();
         StoreAdapterBlock(0xFF, 0xFF, 0xFF, 0xFF);  // an erased block
     }
@@ -132,7 +132,7 @@ TEST_F(FirmwareUpgradeTest, DecliningTheQuestionTouchesNothing) {
     for (const char* answer : {"NoBtn", "Escape", "CloseBtn"}) {
         FakeLinkWorker worker({{WM_UPGRADE_PROGRESS, 100}});
         std::vector<std::string> seen;
-        EXPECT_EQ(Run({Answer(seen, QString::fromLatin1(answer))}), kUpgradeNotDone) << answer;
+        EXPECT_EQ(Run({Answer(seen, kit::FromUtf8(answer))}), kUpgradeNotDone) << answer;
         // The question shows the adapter's block as read: erased, so 255.255.255.
         EXPECT_EQ(seen, std::vector<std::string>{Box("Upgrade Firmware", kErasedQuestion)});
         EXPECT_TRUE(worker.taken().empty()) << answer;
@@ -156,7 +156,7 @@ TEST_F(FirmwareUpgradeTest, MissingOrOversizedFirmwareIsReportedBeforeTheAdapter
         ArchiveSwap swap(kit::test::MakeZip(c.entries));
         FakeLinkWorker worker({{WM_UPGRADE_PROGRESS, 100}});
         std::vector<std::string> seen;
-        EXPECT_EQ(Run({Answer(seen, QStringLiteral("YesBtn")), Answer(seen, QStringLiteral("OkBtn"))}),
+        EXPECT_EQ(Run({Answer(seen, u"YesBtn"), Answer(seen, u"OkBtn")}),
                   kUpgradeNotDone)
             << c.what;
         EXPECT_EQ(seen, (std::vector<std::string>{Box("Upgrade Firmware", kErasedQuestion),
@@ -172,7 +172,7 @@ TEST_F(FirmwareUpgradeTest, ConsentHandsThePreparedJobToTheWorkerAndReportsSucce
     FakeLinkWorker worker({{WM_UPGRADE_PROGRESS, 1}, {WM_UPGRADE_PROGRESS, 50},
                            {WM_UPGRADE_PROGRESS, 100}});
     std::vector<std::string> seen;
-    EXPECT_EQ(Run({Answer(seen, QStringLiteral("YesBtn")), Answer(seen, QStringLiteral("OkBtn"))}),
+    EXPECT_EQ(Run({Answer(seen, u"YesBtn"), Answer(seen, u"OkBtn")}),
               kUpgradeDone);
     EXPECT_EQ(seen, (std::vector<std::string>{
                         Box("Upgrade Firmware",
@@ -197,7 +197,7 @@ TEST_F(FirmwareUpgradeTest, ConsentHandsThePreparedJobToTheWorkerAndReportsSucce
 TEST_F(FirmwareUpgradeTest, ALinkErrorIsAFailureToldToTheMainWindow) {
     FakeLinkWorker worker({{WM_UPGRADE_PROGRESS, 10}, {WM_UPGRADE_PROGRESS, 20}, {WM_LINK_ERROR, 0}});
     std::vector<std::string> seen;
-    EXPECT_EQ(Run({Answer(seen, QStringLiteral("YesBtn"))}), kUpgradeFailed);
+    EXPECT_EQ(Run({Answer(seen, u"YesBtn")}), kUpgradeFailed);
     EXPECT_EQ(seen, std::vector<std::string>{Box("Upgrade Firmware", kErasedQuestion)});  // no box of its own
     EXPECT_TRUE(OwnerGotLinkError());
     const auto taken = worker.taken();
@@ -210,7 +210,7 @@ TEST_F(FirmwareUpgradeTest, ALinkErrorIsAFailureToldToTheMainWindow) {
 TEST_F(FirmwareUpgradeTest, AJobTheWorkerCannotTakeFailsAtOnceWithoutTouchingTheAdapter) {
     const ThreadId worker = AdapterLink.workerThread.exchange(0);
     std::vector<std::string> seen;
-    EXPECT_EQ(Run({Answer(seen, QStringLiteral("YesBtn"))}), kUpgradeFailed);
+    EXPECT_EQ(Run({Answer(seen, u"YesBtn")}), kUpgradeFailed);
     AdapterLink.workerThread.store(worker);
     EXPECT_EQ(seen, std::vector<std::string>{Box("Upgrade Firmware", kErasedQuestion)});
     EXPECT_TRUE(OwnerGotLinkError());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kit/container.h"
+#include "kit/strings.h"
 #include "link/adapter_link.h"
 #include "link/link_messages.h"
 #include "ui/main_wnd.h"
@@ -25,7 +26,7 @@ protected:
     static void SetUpTestSuite() { window = test::MainWindow(); }
 
     struct Box {
-        QString title, text;
+        std::u16string title, text;
         bool ownerDisabled = false;
     };
 
@@ -33,14 +34,14 @@ protected:
     static Box BoxFor(std::uint32_t message, std::uintptr_t wParam = 0) {
         Box box;
         WhileModal(
-            QStringLiteral("MessageBoxDlg"),
+            u"MessageBoxDlg",
             [&] {
                 window->sendMessage(message, wParam, 0);
                 return 0;
             },
             [&](kit::LayoutWindow& shown) {
-                box.title = ControlText(shown, QStringLiteral("TitleLabel"));
-                box.text = ControlText(shown, QStringLiteral("ContentText"));
+                box.title = ControlText(shown, u"TitleLabel");
+                box.text = ControlText(shown, u"ContentText");
                 box.ownerDisabled = !window->isEnabled();
                 PressKey(shown, Qt::Key_Escape);
             });
@@ -54,8 +55,8 @@ TEST_F(MainWndTest, LinkErrorShowsTheFixedSentenceAndTheLastErrorLine) {
     for (const char* last : {"", "ReadFlash:Read(94,258)"}) {
         SetLinkErrorText(last);
         const Box box = BoxFor(WM_LINK_ERROR);
-        EXPECT_EQ(box.title, QStringLiteral("USB Error"));
-        EXPECT_EQ(box.text.toStdString(),
+        EXPECT_EQ(box.title, u"USB Error");
+        EXPECT_EQ(kit::ToUtf8(box.text),
                   std::string("Please ensure your Tarvik is firmly connected to PC.\n\n") + last);
         // The box is owned by the main window: disabled while it runs, enabled after.
         EXPECT_TRUE(box.ownerDisabled);
@@ -74,7 +75,7 @@ TEST_F(MainWndTest, EscapeAndProgressDoNotCloseTheMainWindow) {
 TEST_F(MainWndTest, UnplugWithTheShippedLayoutTouchesOnlyTheTitleAndTheBackground) {
     // Every control's visibility and picture, in document order.
     const auto snapshot = [] {
-        std::vector<std::pair<bool, QString>> state;
+        std::vector<std::pair<bool, std::u16string>> state;
         const std::function<void(kit::Control*)> walk = [&](kit::Control* control) {
             state.emplace_back(control->isVisible(), control->bkImage());
             if (auto* container = dynamic_cast<kit::Container*>(control)) {
@@ -93,9 +94,9 @@ TEST_F(MainWndTest, UnplugWithTheShippedLayoutTouchesOnlyTheTitleAndTheBackgroun
     ASSERT_NE(background, nullptr);
     ASSERT_NE(title, nullptr);
     EXPECT_FALSE(title->isVisible());
-    EXPECT_EQ(background->bkImage(), QStringLiteral("main_wnd_init_background.png"));
+    EXPECT_EQ(background->bkImage(), u"main_wnd_init_background.png");
     // The root is the background; the title label is the third control in document order.
-    expected[0].second = QStringLiteral("main_wnd_init_background.png");
+    expected[0].second = u"main_wnd_init_background.png";
     expected[3].first = false;
     EXPECT_EQ(after, expected);
     title->setVisible(true);
@@ -116,19 +117,19 @@ TEST_P(MainWndExitTest, RefusedDiagnosisShowsItsReasonThenEndsWithZero) {
         {
             CMainWnd* window = test::MainWindow();
             WhileModal(
-                QStringLiteral("MessageBoxDlg"),
+                u"MessageBoxDlg",
                 [&] {
                     window->sendMessage(WM_DIAGNOSE_ERROR, c.reason, 0);
                     return 0;
                 },
                 [](kit::LayoutWindow& shown) {
                     // The exit status alone cannot tell the texts apart: report what is shown.
+                    std::string text = kit::ToUtf8(ControlText(shown, u"ContentText"));
+                    for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2) {
+                        text.replace(at, 1, "\\n");
+                    }
                     std::fprintf(stderr, "[%s|%s]\n",
-                                 ControlText(shown, QStringLiteral("TitleLabel")).toUtf8().constData(),
-                                 ControlText(shown, QStringLiteral("ContentText"))
-                                     .toUtf8()
-                                     .replace('\n', "\\n")
-                                     .constData());
+                                 kit::ToUtf8(ControlText(shown, u"TitleLabel")).c_str(), text.c_str());
                     PressKey(shown, Qt::Key_Escape);
                 });
             std::abort();  // reached only if the program did not end after the box

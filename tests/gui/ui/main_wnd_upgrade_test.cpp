@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "firmware/standin_gate.h"
+#include "kit/strings.h"
 #include "kit_test_support.h"
 #include "link/adapter_link.h"
 #include "link/link_messages.h"
@@ -34,8 +35,8 @@ const std::string kSuccess = "[Upgrade Firmware|\\nUpgrade successfully!]";
 
 // A box as the user saw it, on one line: "[title|text]" with line feeds written as \n.
 std::string Shown(kit::LayoutWindow& box) {
-    std::string text = "[" + ControlText(box, QStringLiteral("TitleLabel")).toStdString() + "|" +
-                       ControlText(box, QStringLiteral("ContentText")).toStdString() + "]";
+    std::string text = "[" + kit::ToUtf8(ControlText(box, u"TitleLabel")) + "|" +
+                       kit::ToUtf8(ControlText(box, u"ContentText")) + "]";
     for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2) {
         text.replace(at, 1, "\\n");
     }
@@ -46,13 +47,13 @@ void Press(kit::LayoutWindow& box, const char* button) {
     if (std::strcmp(button, "Escape") == 0) {
         PressKey(box, Qt::Key_Escape);
     } else {
-        ClickControl(box, QString::fromLatin1(button));
+        ClickControl(box, kit::FromUtf8(button));
     }
 }
 
 // A message box step that writes what it shows to `seen`, then presses `button`.
 ModalStep Answer(std::string& seen, const char* button) {
-    return {QStringLiteral("MessageBoxDlg"), [&seen, button](kit::LayoutWindow& box) {
+    return {u"MessageBoxDlg", [&seen, button](kit::LayoutWindow& box) {
                 seen += Shown(box);
                 Press(box, button);
             }};
@@ -91,13 +92,13 @@ void RunRowToItsEnd(const EndingCase& c) {
     std::string seen;
     std::vector<ModalStep> steps;
     for (const char* button : c.buttons) {
-        steps.push_back({QStringLiteral("MessageBoxDlg"), [&seen, button](kit::LayoutWindow& box) {
+        steps.push_back({u"MessageBoxDlg", [&seen, button](kit::LayoutWindow& box) {
                              seen += Shown(box);
                              std::fprintf(stderr, "<%s>\n", seen.c_str());
                              Press(box, button);
                          }});
     }
-    steps.push_back({QStringLiteral("MessageBoxDlg"), [](kit::LayoutWindow& box) {
+    steps.push_back({u"MessageBoxDlg", [](kit::LayoutWindow& box) {
                          std::fprintf(stderr, "unexpected %s\n", Shown(box).c_str());
                          std::abort();
                      }});

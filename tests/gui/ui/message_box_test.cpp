@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "kit/qt_window.h"
 #include "kit/skin_resources.h"
+#include "kit/strings.h"
 #include "platform/message_numbers.h"
 #include "ui/dialogs/message_box_dlg.h"
 #include "ui_test_support.h"
@@ -21,7 +23,7 @@ using test::ControlText;
 using test::PressKey;
 using test::WhileModal;
 
-const QString kTitle = QStringLiteral("MessageBoxDlg");
+constexpr std::u16string_view kTitle = u"MessageBoxDlg";
 constexpr QPoint kCloseButton(427, 14);
 constexpr std::array<const char*, 4> kRows = {"MB_OK", "MB_OKCANCEL", "MB_YESNO", "MB_YESNOCANCEL"};
 
@@ -38,7 +40,7 @@ int ShowAndClick(int type, QPoint point, std::string* visibleRows = nullptr) {
         [&](kit::LayoutWindow& box) {
             if (visibleRows != nullptr) {
                 for (const char* row : kRows) {
-                    if (box.findControl(QString::fromLatin1(row))->isVisible()) {
+                    if (box.findControl(kit::FromUtf8(row))->isVisible()) {
                         *visibleRows += row;
                     }
                 }
@@ -83,7 +85,7 @@ TEST_F(MessageBoxTest, OtherTypesShowNoRowAndOnlyTheCloseButtonAnswers) {
                       kTitle, [type] { return ShowMessageBox("Title", 0, "Text", type); },
                       [&](kit::LayoutWindow& box) {
                           for (const char* row : kRows) {
-                              if (box.findControl(QString::fromLatin1(row))->isVisible()) {
+                              if (box.findControl(kit::FromUtf8(row))->isVisible()) {
                                   rows += row;
                               }
                           }
@@ -111,7 +113,7 @@ TEST_F(MessageBoxTest, CloseButtonEscapeAndSystemCloseEndEveryType) {
         // A close by the system is sent, not posted: no result was taken, so 0.
         EXPECT_EQ(WhileModal(
                       kTitle, [type] { return ShowMessageBox("Title", 0, "Text", type); },
-                      [](kit::LayoutWindow& box) { box.widget()->close(); }),
+                      [](kit::LayoutWindow& box) { kit::WidgetOf(box)->close(); }),
                   0)
             << type;
         // Alt+F4 on a window no window manager took it from is the same system close.
@@ -152,17 +154,17 @@ TEST_F(MessageBoxTest, TabAndShiftTabMoveOverTheRowAndSpaceOrEnterPress) {
         {kMbOkCancel, {tab, tab, space}, kIdCancel},
     };
     for (const Case& c : cases) {
-        QString focusedAtFirst = QStringLiteral("-");
+        std::u16string focusedAtFirst = u"-";
         EXPECT_EQ(WhileModal(
                       kTitle, [&c] { return ShowMessageBox("Title", 0, "Text", c.type); },
                       [&](kit::LayoutWindow& box) {
                           const kit::Control* focused = box.focusedControl();
-                          focusedAtFirst = focused != nullptr ? focused->name() : QString();
+                          focusedAtFirst = focused != nullptr ? focused->name() : std::u16string();
                           for (const Key& k : c.keys) PressKey(box, k.key, k.modifiers);
                       }),
                   c.answer)
             << c.type << " after " << c.keys.size() << " keys";
-        EXPECT_EQ(focusedAtFirst, QString()) << c.type;
+        EXPECT_EQ(focusedAtFirst, std::u16string()) << c.type;
     }
 }
 
@@ -178,7 +180,7 @@ TEST_F(MessageBoxTest, TitleAndTextAreSetUnlessMissing) {
         {"only title", std::nullopt, "only title", ""},
     };
     for (const Case& c : cases) {
-        QString title, text;
+        std::u16string title, text;
         WhileModal(
             kTitle,
             [&] {
@@ -187,12 +189,12 @@ TEST_F(MessageBoxTest, TitleAndTextAreSetUnlessMissing) {
                     c.text ? std::optional<std::string_view>(*c.text) : std::nullopt, kMbOk);
             },
             [&](kit::LayoutWindow& box) {
-                title = ControlText(box, QStringLiteral("TitleLabel"));
-                text = ControlText(box, QStringLiteral("ContentText"));
+                title = ControlText(box, u"TitleLabel");
+                text = ControlText(box, u"ContentText");
                 PressKey(box, Qt::Key_Escape);
             });
-        EXPECT_EQ(title.toStdString(), c.shownTitle);
-        EXPECT_EQ(text.toStdString(), c.shownText);
+        EXPECT_EQ(kit::ToUtf8(title), c.shownTitle);
+        EXPECT_EQ(kit::ToUtf8(text), c.shownText);
     }
 }
 

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "kit/progress.h"
 #include "kit/skin_resources.h"
+#include "kit/strings.h"
 #include "kit_test_support.h"
 #include "ui/controls/my_progress_ui.h"
 #include "ui/dialogs/progress_dlg.h"
@@ -57,21 +60,18 @@ protected:
     static void SetUpTestSuite() { kit::SkinResources::instance().loadArchiveFromResource(116); }
 
     // A window holding one bar with `attributes`, built through the progress dialog's factory.
-    static std::unique_ptr<TestWindow> BarWindow(const QString& attributes) {
-        auto window = std::make_unique<TestWindow>(
-            QStringLiteral(R"(<Window size="400,200"><VerticalLayout>
-                 <MyProgress name="bar" %1/>
-               </VerticalLayout></Window>)")
-                .arg(attributes)
-                .toUtf8());
-        window->factory = [](QStringView element) {
+    static std::unique_ptr<TestWindow> BarWindow(const std::string& attributes) {
+        auto window = std::make_unique<TestWindow>(R"(<Window size="400,200"><VerticalLayout>
+                 <MyProgress name="bar" )" + attributes + R"(/>
+               </VerticalLayout></Window>)");
+        window->factory = [](std::u16string_view element) {
             return CProgressDlg().createControl(element);
         };
         EXPECT_NE(window->build(), 0u);
         return window;
     }
 
-    static kit::Progress* Bar(kit::LayoutWindow& window, QStringView name) {
+    static kit::Progress* Bar(kit::LayoutWindow& window, std::u16string_view name) {
         kit::Control* control = window.findControl(name);
         return control != nullptr ? control->interfaceAs<kit::Progress>(u"Progress") : nullptr;
     }
@@ -94,13 +94,13 @@ TEST_F(ProgressBarTest, ShippedBarFillsFromTheLeftInsideItsMargins) {
     };
     CProgressDlg dialog;
     dialog.setMode(kProgressUpgradeFirmware);
-    ASSERT_NE(dialog.create(0, QStringLiteral("ProgressDlg")), 0u);
+    ASSERT_NE(dialog.create(0, u"ProgressDlg"), 0u);
     kit::Progress* bar = Bar(dialog, u"myProgressUSB_Task");
     ASSERT_NE(bar, nullptr);
     for (const Case& c : cases) {
         bar->setValue(c.value);
         const QImage image = Grab(dialog);
-        const QRect box = bar->pos();
+        const QRect box = kit::ToQRect(bar->pos());
         ASSERT_EQ(box.size(), QSize(300, 9));
         const Coloured found = FindColour(image, box, kSystemBlue);
         const QRect expected = c.fill > 0 ? QRect(3, 2, c.fill, 4) : QRect();
@@ -137,10 +137,10 @@ TEST_F(ProgressBarTest, FilledRectangleForEachDirectionRangeAndMargins) {
          R"(width="10" height="10" value="100" margins="6,0,6,0")", {}, 100, 100},
     };
     for (const Case& c : cases) {
-        auto window = BarWindow(QStringLiteral(R"(progresscolor="#FF0000FF" %1)").arg(c.attributes));
+        auto window = BarWindow(std::string(R"(progresscolor="#FF0000FF" )") + c.attributes);
         kit::Progress* bar = Bar(*window, u"bar");
         ASSERT_NE(bar, nullptr) << c.what;
-        const Coloured found = FindColour(Grab(*window), bar->pos(), kBlue);
+        const Coloured found = FindColour(Grab(*window), kit::ToQRect(bar->pos()), kBlue);
         EXPECT_EQ(found.bounds, c.filled) << c.what;
         EXPECT_TRUE(found.solid) << c.what;
         EXPECT_EQ(bar->maximum(), c.storedMax) << c.what;
@@ -167,15 +167,15 @@ TEST_F(ProgressBarTest, ColourAttributesSetTheFillAndOnlyBkcolorTheBackground) {
         {u"bkcolor", u"#FF00FF00", kGreen, kGreen},  // the background; no fill colour was given
     };
     for (const Case& c : cases) {
-        auto window = BarWindow(QStringLiteral(R"(width="100" height="20" value="50" bkcolor="#FF0000FF")"));
+        auto window = BarWindow(R"(width="100" height="20" value="50" bkcolor="#FF0000FF")");
         kit::Progress* bar = Bar(*window, u"bar");
         ASSERT_NE(bar, nullptr);
-        EXPECT_TRUE(bar->setAttribute(QStringView(c.name), QStringView(c.value)));
+        EXPECT_TRUE(bar->setAttribute(c.name, c.value));
         const QImage image = Grab(*window);
-        const QPoint origin = bar->pos().topLeft();
-        const QString what = QString::fromUtf16(c.name) + u'=' + QString::fromUtf16(c.value);
-        EXPECT_TRUE(Near(image.pixel(origin + QPoint(25, 10)), c.fill)) << what.toStdString();
-        EXPECT_TRUE(Near(image.pixel(origin + QPoint(75, 10)), c.rest)) << what.toStdString();
+        const QPoint origin = kit::ToQPoint(bar->pos().topLeft());
+        const std::string what = kit::ToUtf8(c.name) + "=" + kit::ToUtf8(c.value);
+        EXPECT_TRUE(Near(image.pixel(origin + QPoint(25, 10)), c.fill)) << what;
+        EXPECT_TRUE(Near(image.pixel(origin + QPoint(75, 10)), c.rest)) << what;
     }
 }
 
@@ -185,16 +185,16 @@ TEST_F(ProgressBarTest, FactoriesMakeTheBarByElementNameInAnyCase) {
     CMainWnd mainWindow;
     kit::LayoutWindow* factories[] = {&dialog, &mainWindow};
     for (kit::LayoutWindow* factory : factories) {
-        for (QStringView element : {u"MyProgress", u"myprogress", u"MYPROGRESS"}) {
+        for (std::u16string_view element : {u"MyProgress", u"myprogress", u"MYPROGRESS"}) {
             const std::unique_ptr<kit::Control> control = factory->createControl(element);
-            ASSERT_NE(control, nullptr) << element.toString().toStdString();
-            EXPECT_EQ(control->className(), QStringLiteral("MyProgressUI"));
+            ASSERT_NE(control, nullptr) << kit::ToUtf8(element);
+            EXPECT_EQ(control->className(), u"MyProgressUI");
             EXPECT_EQ(control->getInterface(u"Progress"), control.get());
             EXPECT_EQ(control->getInterface(u"Label"), control.get());
             EXPECT_EQ(control->getInterface(u"Button"), nullptr);
         }
-        for (QStringView element : {u"Progress", u"MyProgres", u"MyProgressUI"}) {
-            EXPECT_EQ(factory->createControl(element), nullptr) << element.toString().toStdString();
+        for (std::u16string_view element : {u"Progress", u"MyProgres", u"MyProgressUI"}) {
+            EXPECT_EQ(factory->createControl(element), nullptr) << kit::ToUtf8(element);
         }
     }
 }

@@ -7,10 +7,12 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "kit/progress.h"
 #include "kit/qt_painter.h"
+#include "kit/qt_window.h"
 #include "kit/skin_resources.h"
 #include "link/link_messages.h"
 #include "platform/message_numbers.h"
@@ -25,7 +27,7 @@ using test::ControlText;
 using test::PressKey;
 using test::WhileModal;
 
-const QString kWarning = QStringLiteral("please wait.\n Do not unplug your Tarvik !!");
+const std::u16string kWarning = u"please wait.\n Do not unplug your Tarvik !!";
 
 // The dialog finds its layout in the skin archive that the main window loads; here the test
 // loads it, as the main window would.
@@ -46,9 +48,9 @@ const Notice kLinkError{WM_LINK_ERROR, 0};
 // window may be gone by now; the bar lives as long as the dialog object.
 int ValueShown(CProgressDlg& dialog) {
     auto* bar = dialog.findControl(u"myProgressUSB_Task")->interfaceAs<kit::Progress>(u"Progress");
-    QImage image(bar->pos().size(), QImage::Format_ARGB32);
+    QImage image(kit::ToQSize(bar->pos().size()), QImage::Format_ARGB32);
     QPainter qpainter(&image);
-    qpainter.translate(-bar->pos().topLeft());
+    qpainter.translate(-kit::ToQPoint(bar->pos().topLeft()));
     kit::QtPainter painter(qpainter);
     bar->paint(painter, bar->pos());
     return bar->value();
@@ -96,7 +98,7 @@ TEST_F(ProgressDlgTest, ProgressAt100EndsWith6AndALinkErrorWith7WhicheverComesFi
     for (const Case& c : cases) {
         CProgressDlg dialog;
         dialog.setMode(kProgressUpgradeFirmware);
-        const WindowHandle window = dialog.create(0, QStringLiteral("ProgressDlg"));
+        const WindowHandle window = dialog.create(0, u"ProgressDlg");
         ASSERT_NE(window, 0u);
         for (const Notice& notice : c.notices) {
             ASSERT_TRUE(PostWindowMessage(window, notice.message, notice.wParam, 0));
@@ -112,14 +114,14 @@ TEST_F(ProgressDlgTest, ProgressAt100EndsWith6AndALinkErrorWith7WhicheverComesFi
 TEST_F(ProgressDlgTest, EscapeEnterAndASystemCloseDoNothing) {
     CProgressDlg dialog;
     dialog.setMode(kProgressUpgradeFirmware);
-    dialog.create(0, QStringLiteral("ProgressDlg"));
+    dialog.create(0, u"ProgressDlg");
     bool existedAfterwards = false;
     EXPECT_EQ(WhileModal(
-                  QStringLiteral("ProgressDlg"), [&] { return dialog.runModal(); },
+                  u"ProgressDlg", [&] { return dialog.runModal(); },
                   [&](kit::LayoutWindow& shown) {
                       PressKey(shown, Qt::Key_Return);
                       PressKey(shown, Qt::Key_Escape);
-                      shown.widget()->close();  // Alt+F4, the window manager's close
+                      kit::WidgetOf(shown)->close();  // Alt+F4, the window manager's close
                       existedAfterwards = shown.exists();
                       // Had a key posted a close, that close would come first and win.
                       PostWindowMessage(shown.handle(), WM_UPGRADE_PROGRESS, 100, 0);
@@ -131,25 +133,25 @@ TEST_F(ProgressDlgTest, EscapeEnterAndASystemCloseDoNothing) {
 TEST_F(ProgressDlgTest, ModesOneToFourSetTitleAndWarningOthersLeaveThemEmpty) {
     struct Case {
         int mode;
-        QString title;
-        QString text;
+        std::u16string title;
+        std::u16string text;
     };
     const Case cases[] = {
-        {1, QStringLiteral("Save Configuration"), kWarning},
-        {2, QStringLiteral("Restore Configuration"), kWarning},
-        {3, QStringLiteral("Upgrade Firmware"), kWarning},
-        {4, QStringLiteral("Restore Firmware and Configuration"), kWarning},
-        {0, QString(), QString()},
-        {5, QString(), QString()},
-        {-1, QString(), QString()},
+        {1, u"Save Configuration", kWarning},
+        {2, u"Restore Configuration", kWarning},
+        {3, u"Upgrade Firmware", kWarning},
+        {4, u"Restore Firmware and Configuration", kWarning},
+        {0, u"", u""},
+        {5, u"", u""},
+        {-1, u"", u""},
     };
     for (const Case& c : cases) {
         CProgressDlg dialog;
         dialog.setMode(c.mode);
-        dialog.create(0, QStringLiteral("ProgressDlg"));
-        EXPECT_EQ(dialog.widget()->windowTitle(), QStringLiteral("ProgressDlg"));
-        EXPECT_EQ(ControlText(dialog, QStringLiteral("btnTitle")), c.title) << c.mode;
-        EXPECT_EQ(ControlText(dialog, QStringLiteral("ContentText")), c.text) << c.mode;
+        dialog.create(0, u"ProgressDlg");
+        EXPECT_EQ(kit::WidgetOf(dialog)->windowTitle(), u"ProgressDlg");
+        EXPECT_EQ(ControlText(dialog, u"btnTitle"), c.title) << c.mode;
+        EXPECT_EQ(ControlText(dialog, u"ContentText"), c.text) << c.mode;
     }
 }
 

@@ -15,11 +15,19 @@
 #include <string>
 
 #include "kit/qt_services.h"
+#include "kit/qt_types.h"
+#include "kit/qt_window.h"
+#include "kit/strings.h"
 #include "platform/device_notifications.h"
 #include "ui/main_wnd.h"
 
 namespace tarvik::test {
 namespace {
+
+// Whether the native window carries this title.
+bool HasTitle(const QWidget* widget, std::u16string_view title) {
+    return kit::ToView(widget->windowTitle()) == title;
+}
 
 bool IsDialog(const QWidget* widget) {
     const QString title = widget->windowTitle();
@@ -48,16 +56,16 @@ public:
 
 }  // namespace
 
-kit::LayoutWindow* VisibleWindow(const QString& title) {
+kit::LayoutWindow* VisibleWindow(std::u16string_view title) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && widget->windowTitle() == title) {
-            if (auto* window = kit::LayoutWindow::fromWidget(widget)) return window;
+        if (widget->isVisible() && HasTitle(widget, title)) {
+            if (auto* window = kit::WindowOfWidget(widget)) return window;
         }
     }
     return nullptr;
 }
 
-int WhileModal(const QString& title, const std::function<int()>& show,
+int WhileModal(std::u16string_view title, const std::function<int()>& show,
                const std::function<void(kit::LayoutWindow&)>& answer) {
     bool answered = false;
     QTimer poll;
@@ -74,10 +82,10 @@ int WhileModal(const QString& title, const std::function<int()>& show,
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [&] {
         if (answered) return;
-        ADD_FAILURE() << "no window titled " << title.toStdString() << " appeared";
+        ADD_FAILURE() << "no window titled " << kit::ToUtf8(title) << " appeared";
         answered = true;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->isVisible() && widget->windowTitle() == title) widget->close();
+            if (widget->isVisible() && HasTitle(widget, title)) widget->close();
         }
     });
     poll.start();
@@ -100,8 +108,8 @@ int WhileModals(const std::function<int()>& show, const std::vector<ModalStep>& 
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (gaveUp || next >= steps.size()) return;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (!widget->isVisible() || widget->windowTitle() != steps[next].title) continue;
-            kit::LayoutWindow* window = kit::LayoutWindow::fromWidget(widget);
+            if (!widget->isVisible() || !HasTitle(widget, steps[next].title)) continue;
+            kit::LayoutWindow* window = kit::WindowOfWidget(widget);
             if (window == nullptr || answered.count(window->handle()) != 0) continue;
             answered.insert(window->handle());
             const ModalStep& step = steps[next++];
@@ -113,7 +121,7 @@ int WhileModals(const std::function<int()>& show, const std::vector<ModalStep>& 
     QObject::connect(&guard, &QTimer::timeout, [&] {
         if (next < steps.size()) {
             ADD_FAILURE() << "step " << next << ": no window titled "
-                          << steps[next].title.toStdString() << " appeared";
+                          << kit::ToUtf8(steps[next].title) << " appeared";
             gaveUp = true;
             CloseDialogs();
         } else if (DialogsUp()) {
@@ -131,27 +139,27 @@ int WhileModals(const std::function<int()>& show, const std::vector<ModalStep>& 
 }
 
 void ClickAt(kit::LayoutWindow& window, QPoint point) {
-    QTest::mouseMove(window.widget(), point);
-    QTest::mouseClick(window.widget(), Qt::LeftButton, {}, point);
+    QTest::mouseMove(kit::WidgetOf(window), point);
+    QTest::mouseClick(kit::WidgetOf(window), Qt::LeftButton, {}, point);
 }
 
 void PressKey(kit::LayoutWindow& window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    QTest::keyClick(window.widget(), key, modifiers);
+    QTest::keyClick(kit::WidgetOf(window), key, modifiers);
 }
 
-void ClickControl(kit::LayoutWindow& window, const QString& name) {
+void ClickControl(kit::LayoutWindow& window, std::u16string_view name) {
     window.applyPendingLayout();
     kit::Control* control = window.findControl(name);
     if (control == nullptr) {
-        ADD_FAILURE() << "no control " << name.toStdString();
+        ADD_FAILURE() << "no control " << kit::ToUtf8(name);
         return;
     }
-    ClickAt(window, control->pos().center());
+    ClickAt(window, kit::ToQRect(control->pos()).center());
 }
 
-QString ControlText(kit::LayoutWindow& window, const QString& name) {
+std::u16string ControlText(kit::LayoutWindow& window, std::u16string_view name) {
     kit::Control* control = window.findControl(name);
-    return control != nullptr ? control->text() : QStringLiteral("<no control %1>").arg(name);
+    return control != nullptr ? control->text() : u"<no control " + std::u16string(name) + u">";
 }
 
 CMainWnd* MainWindow() {
@@ -165,7 +173,7 @@ CMainWnd* MainWindow() {
         InstallDeviceNotificationService(&notifications);
         kit::EnsureQtServices();
         auto* created = new CMainWnd;
-        created->create(0, QStringLiteral("Tarvik Manager"));
+        created->create(0, u"Tarvik Manager");
         created->show();
         return created;
     }();

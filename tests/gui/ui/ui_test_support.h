@@ -1,7 +1,10 @@
 #pragma once
 
-#include <QString>
+#include <QPoint>
+#include <Qt>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/layout_window.h"
@@ -15,17 +18,17 @@ class CMainWnd;
 namespace tarvik::test {
 
 // The visible kit window with this native title, or nullptr.
-kit::LayoutWindow* VisibleWindow(const QString& title);
+kit::LayoutWindow* VisibleWindow(std::u16string_view title);
 
 // Runs `show` (which blocks in a modal window titled `title`) and applies `answer` to that window
 // once it is up. Returns what `show` returned. Fails the test when the window never appears.
-int WhileModal(const QString& title, const std::function<int()>& show,
+int WhileModal(std::u16string_view title, const std::function<int()>& show,
                const std::function<void(kit::LayoutWindow&)>& answer);
 
 // One window of a series that WhileModals answers: the first visible window with this title that
 // no earlier step has answered.
 struct ModalStep {
-    QString title;
+    std::u16string title;
     std::function<void(kit::LayoutWindow&)> answer;
 };
 
@@ -43,10 +46,10 @@ void PressKey(kit::LayoutWindow& window, Qt::Key key, Qt::KeyboardModifiers modi
 
 // A left click on the first control of that name (a row's button, say); fails the test when the
 // window has no such control.
-void ClickControl(kit::LayoutWindow& window, const QString& name);
+void ClickControl(kit::LayoutWindow& window, std::u16string_view name);
 
 // The text of the named control, or a marker when the window has no such control.
-QString ControlText(kit::LayoutWindow& window, const QString& name);
+std::u16string ControlText(kit::LayoutWindow& window, std::u16string_view name);
 
 // The process's one main window, opened (and shown) on first use the way the program entry opens
 // it, with a private runtime directory so that the single-instance lock of another run does not

@@ -173,6 +173,42 @@ TEST_F(MainEventLoopTest, MessagesForTheThreadsOwnWindowsAreDispatched) {
     EXPECT_EQ(answer, 1);
     DestroyWindow(hwnd);
 }
+
+// A modal window's run nests inside a handler: it delivers the messages posted meanwhile, ends
+// when its condition holds and leaves the outer run going; a quit inside it ends both runs.
+TEST_F(MainEventLoopTest, ANestedRunEndsOnItsConditionOrTakesTheQuitOutward) {
+    for (const bool quitInside : {false, true}) {
+        SCOPED_TRACE(quitInside ? "quit inside" : "condition");
+        std::vector<std::uintptr_t> seen;
+        bool ended = false;
+        int nestedResult = -1;
+        HandlerWindow window([&](const Message& m) {
+            seen.push_back(m.wParam);
+            if (m.wParam == 1) {
+                PostWindowMessage(window.handle, kWmUser, 2, 0);
+                nestedResult = loop.runUntil([&] { return ended; });
+                // Only after the nested run: the outer run takes it.
+                PostWindowMessage(window.handle, kWmUser, 4, 0);
+            } else if (m.wParam == 2) {
+                if (quitInside) {
+                    loop.quit(9);
+                } else {
+                    ended = true;
+                }
+            } else if (m.wParam == 4) {
+                loop.quit(5);
+            }
+        });
+        guard(window.handle);
+        PostWindowMessage(window.handle, kWmUser, 1, 0);
+        const int result = loop.run();
+        EXPECT_EQ(result, quitInside ? 9 : 5);
+        EXPECT_EQ(nestedResult, quitInside ? 9 : 0);
+        const std::vector<std::uintptr_t> expected =
+            quitInside ? std::vector<std::uintptr_t>{1, 2} : std::vector<std::uintptr_t>{1, 2, 4};
+        EXPECT_EQ(seen, expected);
+    }
+}
 #else
 TEST_F(MainEventLoopTest, ReadableDescriptorsReachTheirCallbackUntilUnwatched) {
     int pipeFds[2];
