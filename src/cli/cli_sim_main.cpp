@@ -7,7 +7,6 @@
 #include "cli/terminal_io.h"
 #include "cli/terminal_program.h"
 #include "firmware/standin_gate.h"
-#include "sim/scenario_file.h"
 #include "sim/simulated_program_services.h"
 
 namespace {
@@ -18,15 +17,8 @@ namespace {
     tarvik::cli::RunTerminalProgram(
         argc, argv, "tarvik-diagnose-cli-sim",
         [](tarvik::DescriptorWatcher& watcher, std::string* error) {
-            // A scenario with an error is refused before the adapter is made, as the simulated
-            // window program does.
-            auto scenario = tarvik::sim::LoadScenarioFromEnvironment(error);
-            if (!scenario) return 2;
-            // Lives until the process ends: the link worker may reach the adapter at any moment.
-            auto services = tarvik::sim::InstallSimulatedAdapter(*scenario, watcher, error);
-            if (!services) return 2;
-            services.release();
-            return 0;
+            // A scenario with an error is refused before any window opens or the adapter is made.
+            return tarvik::sim::InstallSimulatedAdapterFromEnvironment(watcher, error) ? 0 : 2;
         });
 }
 

@@ -9,6 +9,7 @@
 #include "platform/hid_interface_source.h"
 #include "platform/hid_report_io.h"
 #include "sim/plug_event_relay.h"
+#include "sim/scenario_file.h"
 #include "sim/simulated_device_notifications.h"
 #include "sim/simulated_installation_queue.h"
 #include "sim/simulated_interface_source.h"
@@ -112,6 +113,13 @@ SimulatedProgramServices::~SimulatedProgramServices() {
 
 SimulatedAdapter& SimulatedProgramServices::adapter() {
     return parts_->adapter;
+}
+
+bool InstallSimulatedAdapterFromEnvironment(DescriptorWatcher& watcher, std::string* error) {
+    const auto scenario = LoadScenarioFromEnvironment(error);
+    if (!scenario) return false;
+    // Released on purpose: the services stay installed until the process ends.
+    return InstallSimulatedAdapter(*scenario, watcher, error).release() != nullptr;
 }
 
 }  // namespace tarvik::sim

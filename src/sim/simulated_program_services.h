@@ -32,6 +32,13 @@ std::unique_ptr<SimulatedProgramServices> InstallSimulatedAdapter(const Scenario
                                                                   DescriptorWatcher& watcher,
                                                                   std::string* error);
 
+// The simulated program's services for a program without a Qt application (the terminal program
+// and the Windows window program): the scenario TARVIK_SIM_SCENARIO names, refused with `error`
+// set before the adapter is made when it has an error, then InstallSimulatedAdapter's services,
+// kept until the process ends (the link worker may reach the adapter at any moment). Returns
+// whether they are installed.
+bool InstallSimulatedAdapterFromEnvironment(DescriptorWatcher& watcher, std::string* error);
+
 // Owns the adapter and the services for as long as they are installed. The link worker may reach
 // the adapter at any moment, so the program keeps this until the process ends; destroying it
 // (tests do) uninstalls everything it installed first.

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include "firmware/standin_gate.h"
-#include "sim/scenario_file.h"
 #include "sim/simulated_program_services.h"
 #include "ui/windows_program.h"
 
@@ -24,13 +23,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     tarvik::SetStandInFirmwarePermitted(true);
     return tarvik::RunWindowsProgram(
         kProgram, kSingleInstanceName, [](tarvik::DescriptorWatcher& watcher, std::string* error) {
-            // A scenario with an error is refused before any window opens.
-            auto scenario = tarvik::sim::LoadScenarioFromEnvironment(error);
-            if (!scenario) return 2;
-            // Lives until the process ends: the link worker may reach the adapter at any moment.
-            auto services = tarvik::sim::InstallSimulatedAdapter(*scenario, watcher, error);
-            if (!services) return 2;
-            services.release();
-            return 0;
+            // A scenario with an error is refused before any window opens or the adapter is made.
+            return tarvik::sim::InstallSimulatedAdapterFromEnvironment(watcher, error) ? 0 : 2;
         });
 }
