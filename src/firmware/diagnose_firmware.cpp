@@ -6,7 +6,7 @@
 
 #include "firmware/flash_layout.h"
 #include "firmware/standin_gate.h"
-#include "kit/skin_archive.h"
+#include "skin/skin_archive.h"
 #include "platform/resources.h"
 
 namespace tarvik {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/skin_archive.h"
+#include "skin/skin_archive.h"
 
 // Where the process's layouts and pictures come from.
 //

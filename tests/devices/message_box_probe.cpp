@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "kit/qt_services.h"
+#include "kit/qt/services.h"
 #include "kit/skin_resources.h"
 #include "ui/dialogs/message_box_dlg.h"
 

@@ -11,8 +11,8 @@
 #include "kit/layout_reader.h"
 #include "kit/layout_window.h"
 #include "kit/progress.h"
-#include "kit/qt_painter.h"
-#include "kit/qt_window.h"
+#include "kit/qt/painter.h"
+#include "kit/qt/window.h"
 #include "kit/strings.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "controls_test_support.h"
-#include "kit/qt_painter.h"
-#include "kit/qt_window.h"
+#include "kit/qt/painter.h"
+#include "kit/qt/window.h"
 #include "kit/strings.h"
 #include "ui/controls/list_ctrl_ui.h"
 #include "ui/controls/my_rich_edit_ui.h"

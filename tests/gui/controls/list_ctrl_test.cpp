@@ -12,8 +12,8 @@
 #include "controls_test_support.h"
 #include "kit/input_messages.h"
 #include "kit/list_item.h"
-#include "kit/qt_painter.h"
-#include "kit/qt_window.h"
+#include "kit/qt/painter.h"
+#include "kit/qt/window.h"
 #include "kit/strings.h"
 #include "ui/controls/list_ctrl_ui.h"
 

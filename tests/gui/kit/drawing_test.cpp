@@ -1,4 +1,4 @@
-#include "kit/qt_painter.h"
+#include "kit/qt/painter.h"
 
 #include <gtest/gtest.h>
 

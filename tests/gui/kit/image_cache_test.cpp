@@ -1,4 +1,4 @@
-#include "kit/image_cache.h"
+#include "kit/qt/image_cache.h"
 
 #include <gtest/gtest.h>
 

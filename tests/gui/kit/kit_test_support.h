@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "kit/layout_window.h"
-#include "kit/qt_types.h"
-#include "kit/qt_window.h"
+#include "kit/qt/types.h"
+#include "kit/qt/window.h"
 
 // Shared by the kit's tests and the layout failure probe.
 namespace tarvik::kit::test {

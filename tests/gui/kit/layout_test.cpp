@@ -12,7 +12,7 @@
 #include "kit/layout_reader.h"
 #include "kit/linear_placement.h"
 #include "kit/progress.h"
-#include "kit/qt_painter.h"
+#include "kit/qt/painter.h"
 #include "kit/strings.h"
 #include "kit/text.h"
 #include "kit_test_support.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "kit/qt_services.h"
+#include "kit/qt/services.h"
 #include "platform/message_numbers.h"
 #include "platform/timers.h"
 #include "platform/window_messages.h"

@@ -1,4 +1,4 @@
-#include "kit/skin_archive.h"
+#include "skin/skin_archive.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/qt_window.h"
+#include "kit/qt/window.h"
 #include "kit/skin_resources.h"
 #include "kit/strings.h"
 #include "platform/message_numbers.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "kit/progress.h"
-#include "kit/qt_painter.h"
-#include "kit/qt_window.h"
+#include "kit/qt/painter.h"
+#include "kit/qt/window.h"
 #include "kit/skin_resources.h"
 #include "link/link_messages.h"
 #include "platform/message_numbers.h"

@@ -14,9 +14,9 @@
 #include <set>
 #include <string>
 
-#include "kit/qt_services.h"
-#include "kit/qt_types.h"
-#include "kit/qt_window.h"
+#include "kit/qt/services.h"
+#include "kit/qt/types.h"
+#include "kit/qt/window.h"
 #include "kit/strings.h"
 #include "platform/device_notifications.h"
 #include "ui/main_wnd.h"

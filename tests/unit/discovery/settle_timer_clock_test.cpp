@@ -14,7 +14,7 @@
 #include "link/adapter_link.h"
 #include "link/link_messages.h"
 #include "platform/device_installation.h"
-#include "platform/qt/qt_timer_service.h"
+#include "platform/qt/timer_service.h"
 #include "platform/thread_messages.h"
 #include "platform/window_messages.h"
 

@@ -15,7 +15,7 @@
 #include "kit/progress.h"
 #include "kit/strings.h"
 #include "kit/win/gdiplus_painter.h"
-#include "kit/win/win_window.h"
+#include "kit/win/window.h"
 #include "kit/window_backend.h"
 #include "platform/message_numbers.h"
 #include "real_layout_checks.h"

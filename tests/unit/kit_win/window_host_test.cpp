@@ -1,4 +1,4 @@
-#include "kit/win/win_window_host.h"
+#include "kit/win/window_host.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/hid_interface_path.h"
-#include "platform/hidraw_device_opener.h"
+#include "platform/linux/hidraw_device_opener.h"
 #include "platform/message_numbers.h"
 
 namespace tarvik {

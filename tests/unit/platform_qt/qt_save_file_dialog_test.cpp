@@ -1,4 +1,4 @@
-#include "platform/qt/qt_save_file_dialog.h"
+#include "ui/qt/save_file_dialog.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/message_numbers.h"
-#include "platform/qt/qt_descriptor_watcher.h"
-#include "platform/qt/qt_timer_service.h"
+#include "platform/qt/descriptor_watcher.h"
+#include "platform/qt/timer_service.h"
 #include "platform/window_messages.h"
 
 namespace tarvik {

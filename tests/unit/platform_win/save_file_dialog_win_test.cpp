@@ -1,4 +1,4 @@
-#include "platform/win/win_save_file_dialog.h"
+#include "ui/win/save_file_dialog.h"
 
 #include <gtest/gtest.h>
 

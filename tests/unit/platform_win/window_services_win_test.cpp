@@ -1,4 +1,4 @@
-#include "platform/win/win_window_services.h"
+#include "platform/win/window_services.h"
 
 #include <gtest/gtest.h>
 

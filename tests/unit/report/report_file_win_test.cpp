@@ -8,7 +8,7 @@
 
 #include "link/adapter_link.h"
 #include "report/report_file.h"
-#include "report/report_file_win.h"
+#include "report/win/report_file.h"
 #include "report_test_support.h"
 
 // How the report file fails on Windows, and its name in UTF-8; report_file_content_test.cpp

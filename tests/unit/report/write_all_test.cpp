@@ -1,4 +1,4 @@
-#include "report/write_all.h"
+#include "report/linux/write_all.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sim/adapter_responder.h"
+#include "sim/linux/adapter_responder.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -18,7 +18,7 @@
 
 #include "link/adapter_link.h"
 #include "platform/win/wide_text.h"
-#include "platform/win/win_save_file_dialog.h"
+#include "ui/win/save_file_dialog.h"
 #include "report/save_test_report.h"
 
 int wmain(int argc, wchar_t** argv) {

@@ -1,0 +1,119 @@
+// The test report file on Windows: CreateFileW and synchronous WriteFile. An existing file is
+// replaced by a complete new one written beside it (MoveFileExW), so that a failed save leaves
+// the old report as it was.
+#include <windows.h>
+
+#include "link/adapter_link.h"
+#include "platform/win/wide_text.h"
+#include "report/report_file.h"
+#include "report/win/report_file.h"
+
+namespace tarvik {
+namespace {
+
+// Writes every byte of `bytes`, continuing after a partial write. Returns 0 or the error code of
+// the write that failed; a write that takes nothing without an error code is a write fault, so a
+// short report never reads as saved.
+DWORD writeWhole(HANDLE file, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+            const DWORD error = GetLastError();
+            return error != 0 ? error : ERROR_WRITE_FAULT;
+        }
+        if (written == 0) return ERROR_WRITE_FAULT;
+        bytes = bytes.subspan(written);
+    }
+    return 0;
+}
+
+// Creates (or cuts) the file and writes the report into it. With `flush` the bytes are on the
+// disk before the file is closed, for a file that is about to take another one's place.
+DWORD writeReport(const std::wstring& path, std::span<const std::uint8_t> data, bool flush) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return GetLastError();
+
+    std::uint8_t block[kDeviceInfoBlockSize];
+    CopyDeviceInfoBlock(block);
+
+    // The block and the data go out as they lie, so no report of any length is ever composed in
+    // a buffer too small for it. The error is taken at the failing write, before the close can
+    // change the thread's last error.
+    DWORD result = writeWhole(file, block);
+    if (result == 0) result = writeWhole(file, data);
+    if (result == 0 && flush && !FlushFileBuffers(file)) result = GetLastError();
+    if (!CloseHandle(file) && result == 0) result = GetLastError();
+    return result;
+}
+
+// The folder a path names its file in, as a path of its own.
+std::wstring folderOf(const std::wstring& path) {
+    const auto cut = path.find_last_of(L"\\/");
+    const bool drive = path.size() >= 2 && path[1] == L':';
+    if (cut == std::wstring::npos) return drive ? path.substr(0, 2) : L".";
+    if (cut == 0 || (drive && cut == 2)) return path.substr(0, cut + 1);
+    return path.substr(0, cut);
+}
+
+// A new, empty file of a name of its own in `path`'s folder, so that moving it to `path` never
+// crosses volumes. Returns 0 or the error code.
+DWORD makeFileBeside(const std::wstring& path, std::wstring* temporary) {
+    wchar_t name[MAX_PATH];
+    if (GetTempFileNameW(folderOf(path).c_str(), L"trv", 0, name) == 0) return GetLastError();
+    *temporary = name;
+    return 0;
+}
+
+bool exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
+int WriteReportFile(const std::string& path, std::span<const std::uint8_t> data) {
+    const std::wstring target = Widen(path);
+    if (target.empty() || !exists(target)) {
+        return static_cast<int>(writeReport(target, data, false));
+    }
+    // Opened as for overwriting it, to find out whether the user may: a folder, a read-only
+    // file or one another program holds is refused here with the system's code, untouched.
+    const HANDLE old = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (old == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+    CloseHandle(old);
+
+    std::wstring temporary;
+    if (makeFileBeside(target, &temporary) != 0) {
+        // A folder that takes no new file: the file the user may write is overwritten in place.
+        return static_cast<int>(writeReport(target, data, false));
+    }
+    DWORD result = writeReport(temporary, data, true);
+    // The new file takes the old one's name in one step. (ReplaceFileW would also carry the old
+    // file's attributes over, but leaves a file of its own behind when it fails under Wine.)
+    if (result == 0 &&
+        !MoveFileExW(temporary.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        result = GetLastError();
+    }
+    if (result != 0) DeleteFileW(temporary.c_str());
+    return static_cast<int>(result);
+}
+
+int WriteNewReportFile(const std::string& path, std::span<const std::uint8_t> data) {
+    const std::wstring target = Widen(path);
+    if (target.empty()) return ERROR_PATH_NOT_FOUND;
+    std::wstring temporary;
+    if (const DWORD made = makeFileBeside(target, &temporary); made != 0) {
+        return static_cast<int>(made);
+    }
+    DWORD result = writeReport(temporary, data, true);
+    // Without MOVEFILE_REPLACE_EXISTING the move fails on a file that is there already.
+    if (result == 0 && !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        result = GetLastError();
+    }
+    if (result != 0) DeleteFileW(temporary.c_str());
+    return static_cast<int>(result);
+}
+
+}  // namespace tarvik

@@ -1,0 +1,32 @@
+// tarvik-diagnose.exe: the tool on the real adapter, through the HID class driver, the set-up
+// services and device notifications.
+#include <windows.h>
+
+#include "platform/device_installation.h"
+#include "platform/device_notifications.h"
+#include "platform/hid_interface_source.h"
+#include "platform/single_instance.h"
+#include "platform/win/device_notification_window.h"
+#include "platform/win/install_events_queue.h"
+#include "platform/win/setupdi_interface_source.h"
+#include "ui/win/window_program.h"
+
+namespace {
+
+constexpr tarvik::ProgramDescription kProgram{
+    "tarvik-diagnose",
+    "Tarvik Manager: saves the USB enumeration data a Tarvik adapter captured as a test report."};
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    return tarvik::RunWindowsProgram(
+        kProgram, tarvik::kToolInstanceLockName, [](tarvik::DescriptorWatcher&, std::string*) {
+            // The services discovery calls on; they live until the process ends. The
+            // notification window lives on this thread, whose main loop dispatches its messages.
+            tarvik::InstallHidInterfaceSource(new tarvik::SetupDiInterfaceSource);
+            tarvik::InstallDeviceInstallationQueue(new tarvik::InstallEventsQueue);
+            tarvik::InstallDeviceNotificationService(new tarvik::DeviceNotificationWindow);
+            return 0;
+        });
+}
