@@ -1,5 +1,24 @@
-// The Qt back end's answers to what the kit's core asks (backend.h, window_backend.h), and the
-// Qt-only accessors of qt_window.h.
+// The kit's Qt back end (Qt Widgets, on Linux): what it implements of backend_contract.h.
+//
+// [X] Text: measured with QFontMetrics of the painter's own fonts (painter.h)
+// [X] Pictures: decoded on helper threads ahead of the first paint (PreparePicture starts the
+//     decoding, FindPicture waits for it only when it has not finished; image_cache.h)
+// [X] Painting: QPainter on the widget; the end ellipsis is the painter's own step (elidedText)
+// [X] Clipboard: QClipboard's plain text
+// [X] Windows: a frameless QWidget per layout window (window_host.h), owned windows transient
+//     for their owner, the program's icon (resource "ICON" 1)
+// [X] Caption drag and sizebox resize: the window system's own move and resize, and moves and
+//     resizes from mouse events where it offers none (frame_drag.h; bare X servers, offscreen)
+// [X] Input: Qt's events translated into the classic input messages (input_translation.h)
+// [X] Posted window messages and window timers: on Qt's event loop (platform/qt; services.h)
+// [X] Modal runs: a QEventLoop, which a quit of the application ends
+// [X] Timers: QTimer, precise (timer.cpp)
+// [X] Error box: QMessageBox, closed at once on the offscreen and minimal platforms and after
+//     TARVIK_ERROR_BOX_TIMEOUT_MS when that is set (error_box.cpp)
+// [ ] Task-list hints on Wayland: Qt 6.4 has no protocol for them
+//
+// This file: the answers to backend.h and window_backend.h, and the Qt-only accessors of
+// window.h.
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QEventLoop>

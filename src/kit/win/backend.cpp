@@ -1,3 +1,25 @@
+// The kit's Win32 back end (Win32 and GDI+, on Windows): what it implements of
+// backend_contract.h.
+//
+// [X] Text: measured with GDI+ on a one-pixel bitmap set up as the painter sets up its own
+// [X] Pictures: decoded by GDI+ synchronously, on the main thread, at their first use
+//     (PreparePicture decodes at once: decoding from memory is quick next to making a window)
+// [X] Painting: GDI+ on a back buffer per paint (gdiplus_painter.h); the end ellipsis is GDI+'s
+//     own trimming
+// [X] Clipboard: CF_UNICODETEXT
+// [X] Windows: a frameless top-level HWND per layout window, owned by its owner's for a dialog
+//     (window_host.h, window_backend.cpp)
+// [X] Caption drag and sizebox resize: WM_NCHITTEST answers, the system moves and resizes
+// [X] Input: the system's messages, which already carry the classic numbers
+// [X] Posted window messages and window timers: on hidden message-only windows of the main
+//     thread (platform/win/window_services.h)
+// [X] Modal runs: the program's main loop nested (backend.h: UseEventLoop), or a loop of its own
+//     over the thread's messages when there is no program loop (a test)
+// [X] Timers: thread timers of the system (SetTimer without a window), a tick that comes early
+//     waits for the next (timer.cpp)
+// [X] Error box: MessageBoxW, closed after TARVIK_ERROR_BOX_TIMEOUT_MS when that is set
+//     (error_box.cpp); no platform closes it by itself
+// [ ] The program's icon on its windows
 #include <windows.h>
 // GDI+ after windows.h, which it needs.
 #include <gdiplus.h>
