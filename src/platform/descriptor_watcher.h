@@ -2,16 +2,12 @@
 
 #include <functional>
 
+// Watchable: a file descriptor on Linux, a waitable handle on Windows (the build picks the
+// header: platform/linux/include or platform/win/include).
+#include "platform/watchable.h"
+
 // Watching file descriptors (on Windows: waitable handles) from the main thread's event loop.
 namespace tarvik {
-
-#ifdef _WIN32
-// A handle the system can wait on (an event, a waitable timer, console input).
-using Watchable = void*;
-#else
-// A file descriptor.
-using Watchable = int;
-#endif
 
 class DescriptorWatcher {
 public:

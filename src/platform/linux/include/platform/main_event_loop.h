@@ -1,14 +1,9 @@
 #pragma once
 
-// The main thread's event loop of a program without windows, as this system provides it.
-#ifdef _WIN32
-#include "platform/win/msg_wait_event_loop.h"
-namespace tarvik {
-using MainEventLoop = MsgWaitEventLoop;
-}
-#else
+// The main thread's event loop of a program without windows, on Linux: poll() and an eventfd.
+// (The build puts this folder on the include path of Linux builds; win/include has Windows'.)
 #include "platform/linux/poll_event_loop.h"
+
 namespace tarvik {
 using MainEventLoop = PollEventLoop;
 }
-#endif

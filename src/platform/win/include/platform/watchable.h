@@ -1,0 +1,7 @@
+#pragma once
+
+// What the main thread's event loop watches on Windows (descriptor_watcher.h): a handle the
+// system can wait on (an event, a waitable timer, console input).
+namespace tarvik {
+using Watchable = void*;
+}
