@@ -5,14 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "skin/skin_resource.h"
+
 // Taking the diagnose firmware out of the skin archive.
 namespace tarvik {
 
 inline constexpr std::string_view kDiagnoseFirmwareEntry = "Tarvik_Diagnose_Firmware.bin";
-
-// The skin archive's resource.
-inline constexpr std::string_view kSkinArchiveResourceType = "ZIPRES";
-inline constexpr int kSkinArchiveResourceId = 116;
 
 // Returns the whole firmware entry of the skin archive (its name compared without regard to
 // letter case), or nothing when the program carries no archive, the archive does not open, the

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "link/adapter_link.h"
+#include "link/link_protocol.h"
 
 // Where the diagnose firmware lives in the adapter's flash and how FlashImage maps onto it.
 // Image offset = adapter flash address - kFirmwareRegionStart.
@@ -28,8 +29,9 @@ inline constexpr std::size_t kConfigVersionOffset = 1;       // major, minor, pa
 inline constexpr std::size_t kConfigStartAddressOffset = 4;  // 32 bits, little-endian
 inline constexpr std::size_t kConfigEndMarkerOffset = kFirmwareConfigBlockSize - 1;
 
-// The diagnose firmware's version, as written into the block and expected back from the adapter.
-inline constexpr std::uint8_t kDiagnoseFirmwareVersion[3] = {1, 1, 0};
+// The diagnose firmware's version, as written into the block and expected back from the adapter:
+// the protocol's (link_protocol.h).
+inline constexpr const auto& kDiagnoseFirmwareVersion = protocol::kDiagnoseVersion;
 
 // The erase command's parameters for the firmware region.
 inline constexpr std::uint8_t kFirmwareEraseParams[] = {3, 4};

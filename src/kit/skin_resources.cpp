@@ -8,6 +8,7 @@
 
 #include "kit/strings.h"
 #include "platform/resources.h"
+#include "skin/skin_resource.h"
 
 namespace tarvik::kit {
 namespace {
@@ -40,7 +41,7 @@ SkinResources& SkinResources::instance() {
 
 bool SkinResources::loadArchiveFromResource(int id) {
     if (archive_ != nullptr) return true;
-    const auto bytes = FindEmbeddedResource("ZIPRES", id);
+    const auto bytes = FindEmbeddedResource(kSkinArchiveResourceType, id);
     if (!bytes) return false;
     archive_ = SkinArchive::open(*bytes);
     if (archive_ != nullptr) ++generation_;

@@ -64,7 +64,8 @@ void AdapterModel::pluggedIn() {
 
 bool AdapterModel::configBlockSaysDiagnoseFirmware() const {
     const std::vector<std::uint8_t> block = flash_.read(kConfigBlockAddress, kBlockSize);
-    return block[0] == 0x55 && block[1] == 1 && block[2] == 1 && block[3] == 0 &&
+    return block[0] == 0x55 && block[1] == kDiagnoseFirmwareVersion[0] &&
+           block[2] == kDiagnoseFirmwareVersion[1] && block[3] == kDiagnoseFirmwareVersion[2] &&
            block[kBlockSize - 1] == 0xAA;
 }
 

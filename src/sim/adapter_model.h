@@ -28,9 +28,14 @@ inline constexpr std::uint32_t kAnswerDone = 0x58;
 inline constexpr std::uint32_t kAnswerErased = 0x59;
 inline constexpr std::uint32_t kAnswerRefused = 0x4E;
 
+// The simulator's own copy of the modes and of the diagnose firmware's version, kept apart from
+// the program's protocol table (link/link_protocol.h) on purpose: the simulated adapter plays the
+// device, so a wrong number in the program's table shows as a failing test instead of being
+// mirrored by its peer.
 inline constexpr std::uint8_t kModeRecover = 3;
 inline constexpr std::uint8_t kModeDiagnose = 5;
 inline constexpr std::uint8_t kModeOtherFirmware = 1;
+inline constexpr std::uint8_t kDiagnoseFirmwareVersion[3] = {1, 1, 0};
 inline constexpr std::uint32_t kMaxEnumDataSize = 0xFFFF;
 
 // Lays a configuration block saying major.minor.patch into flash at 0x0801FFC0: marker 0x55, the

@@ -20,7 +20,8 @@ std::string nextInterfacePath() {
 }  // namespace
 
 SimulatedAdapter::SimulatedAdapter() : interfacePath_(nextInterfacePath()) {
-    WriteConfigBlock(model_.flash(), 1, 1, 0);
+    WriteConfigBlock(model_.flash(), kDiagnoseFirmwareVersion[0], kDiagnoseFirmwareVersion[1],
+                     kDiagnoseFirmwareVersion[2]);
     thread_ = std::thread([this] { serve(); });
 }
 

@@ -16,6 +16,7 @@
 #include "platform/process.h"
 #include "platform/single_instance.h"
 #include "report/save_test_report.h"
+#include "skin/skin_resource.h"
 #include "ui/controls/list_ctrl_ui.h"
 #include "ui/controls/my_progress_ui.h"
 #include "ui/controls/my_rich_edit_ui.h"
@@ -60,7 +61,7 @@ std::u16string CMainWnd::skinFolder() const { return u"..\\xml"; }
 
 kit::ResourceKind CMainWnd::resourceKind() const { return kit::ResourceKind::ZipResource; }
 
-int CMainWnd::archiveResourceId() const { return 116; }
+int CMainWnd::archiveResourceId() const { return kSkinArchiveResourceId; }
 
 void CMainWnd::onInit() {
     centre();
