@@ -5,20 +5,21 @@
 #include <string>
 
 #include "kit/geometry.h"
+#include "kit/painter.h"
 
 // The record a list hands to its items: how they lay out their text and which colours and
 // pictures they paint in each state. Items read it each time they paint, so a change the list
 // makes shows at the next repaint.
 namespace tarvik::kit {
 
-// Text drawing flags of the text style, with their classic values.
-inline constexpr std::uint32_t kDtLeft = 0x0000;
-inline constexpr std::uint32_t kDtCenter = 0x0001;
-inline constexpr std::uint32_t kDtRight = 0x0002;
-inline constexpr std::uint32_t kDtVCenter = 0x0004;
-inline constexpr std::uint32_t kDtBottom = 0x0008;
-inline constexpr std::uint32_t kDtSingleLine = 0x0020;
-inline constexpr std::uint32_t kDtEndEllipsis = 0x8000;
+// The text style holds the painter's text flags (painter.h), under their classic names.
+inline constexpr std::uint32_t kDtLeft = kTextLeft;
+inline constexpr std::uint32_t kDtCenter = kTextHCenter;
+inline constexpr std::uint32_t kDtRight = kTextRight;
+inline constexpr std::uint32_t kDtVCenter = kTextVCenter;
+inline constexpr std::uint32_t kDtBottom = kTextBottom;
+inline constexpr std::uint32_t kDtSingleLine = kTextSingleLine;
+inline constexpr std::uint32_t kDtEndEllipsis = kTextEndEllipsis;
 
 inline constexpr int kMaxListColumns = 32;
 
