@@ -1,5 +1,7 @@
 #include "kit/notation.h"
 
+#include <algorithm>
+#include <charconv>
 #include <limits>
 
 #include "kit/strings.h"
@@ -18,7 +20,7 @@ int HexValue(char16_t u) {
 
 }  // namespace
 
-int ReadInt(std::u16string_view text, std::size_t* end) {
+CInteger ReadCInteger(std::u16string_view text) {
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n && IsCBlank(text[i])) ++i;
@@ -28,21 +30,43 @@ int ReadInt(std::u16string_view text, std::size_t* end) {
         ++i;
     }
     const std::size_t firstDigit = i;
-    long long value = 0;
-    constexpr long long kLimit = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
-    while (i < n && text[i] >= u'0' && text[i] <= u'9') {
-        if (value <= kLimit) value = value * 10 + (text[i] - u'0');
-        ++i;
+    while (i < n && text[i] == u'0') ++i;
+    const std::size_t firstSignificant = i;
+    while (i < n && text[i] >= u'0' && text[i] <= u'9') ++i;
+    if (i == firstDigit) return CInteger{};
+
+    // The significant digits in ASCII for from_chars; more than 20 of them are beyond any 64-bit
+    // magnitude, so they need not be copied to be known too large.
+    constexpr std::size_t kMaxDigits = 20;
+    constexpr std::uint64_t kTooLarge = std::numeric_limits<std::uint64_t>::max();
+    const std::size_t digits = i - firstSignificant;
+    std::uint64_t magnitude = 0;
+    if (digits > kMaxDigits) {
+        magnitude = kTooLarge;
+    } else if (digits > 0) {
+        char ascii[kMaxDigits];
+        for (std::size_t k = 0; k < digits; ++k) ascii[k] = static_cast<char>(text[firstSignificant + k]);
+        if (std::from_chars(ascii, ascii + digits, magnitude).ec != std::errc{}) magnitude = kTooLarge;
     }
-    if (i == firstDigit) {
-        if (end != nullptr) *end = 0;
-        return 0;
+
+    constexpr std::uint64_t kMaxPositive = std::numeric_limits<std::int64_t>::max();
+    CInteger result;
+    result.end = i;
+    if (negative) {
+        result.value = magnitude > kMaxPositive ? std::numeric_limits<std::int64_t>::min()
+                                                : -static_cast<std::int64_t>(magnitude);
+    } else {
+        result.value = magnitude > kMaxPositive ? std::numeric_limits<std::int64_t>::max()
+                                                : static_cast<std::int64_t>(magnitude);
     }
-    if (end != nullptr) *end = i;
-    if (negative) value = -value;
-    if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
+    return result;
+}
+
+int ReadInt(std::u16string_view text, std::size_t* end) {
+    const CInteger read = ReadCInteger(text);
+    if (end != nullptr) *end = read.end;
+    return static_cast<int>(std::clamp<std::int64_t>(read.value, std::numeric_limits<int>::min(),
+                                                      std::numeric_limits<int>::max()));
 }
 
 std::uint32_t ReadColour(std::u16string_view text) {

@@ -14,6 +14,16 @@
 // and no reader looks past the end of its text.
 namespace tarvik::kit {
 
+// A decimal integer as the C library's strtoll reads one: leading blanks (space, tab to carriage
+// return), an optional sign, then digits up to the first other character. `end` is the position
+// after the last digit, or 0 (the start) when no digits were read, and `value` is then 0. Any
+// number of digits is read safely: a value beyond the 64-bit range saturates at its bound.
+struct CInteger {
+    std::int64_t value = 0;
+    std::size_t end = 0;
+};
+CInteger ReadCInteger(std::u16string_view text);
+
 // A decimal integer as the C library reads one: leading blanks, an optional sign, then digits up
 // to the first other character; no digits give 0. Values beyond the 32-bit range are clamped.
 // `end`, when given, receives the position after the last character used (the start when no

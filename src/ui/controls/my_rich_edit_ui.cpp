@@ -16,25 +16,10 @@ constexpr int kNotSet = -1;
 // (or, negative, below any minimum) instead of wrapping or stopping at a bound.
 constexpr std::int64_t kValueCap = std::int64_t{1} << 40;
 
-bool IsCBlank(char16_t u) { return u == ' ' || (u >= '\t' && u <= '\r'); }
-
-// The field's value as the C library reads a decimal integer: leading blanks, an optional sign,
-// then digits up to the first other character; no digits give 0. Any number of digits is read
-// safely: the magnitude stops growing at kValueCap.
+// The field's value as the C library reads a decimal integer (kit::ReadCInteger); no digits give
+// 0. Any number of digits is read safely: the magnitude stops growing at kValueCap.
 std::int64_t ReadFieldValue(std::u16string_view text) {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n && IsCBlank(text[i])) ++i;
-    bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    std::int64_t value = 0;
-    for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        value = std::min<std::int64_t>(value * 10 + (text[i] - u'0'), kValueCap);
-    }
-    return negative ? -value : value;
+    return std::clamp(kit::ReadCInteger(text).value, -kValueCap, kValueCap);
 }
 
 }  // namespace
