@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Checks the #include lines of src/ against the house rules:
+
+1. Arrows point downwards: a module includes only the modules below it (LOWER).
+2. Code of one system stays in that system's folders: outside linux/, win/ and qt/ folders no
+   file includes an OS or toolkit header, a header of an OS folder, or tests an OS macro; inside
+   them no file includes another system's headers.
+
+Prints one line per breach and exits 1 when there is any, 0 otherwise.
+Usage: check_layers.py [SRC_DIR] (default: the src/ beside this tool's folder)
+"""
+
+import os
+import re
+import sys
+
+# What each module may include besides itself. The simulated adapter is for the simulated
+# programs only: a program's entry file named *sim_main.cpp may include it too.
+LOWER = {
+    "platform": set(),
+    "skin": set(),
+    "inspect": set(),
+    "link": {"platform"},
+    "kit": {"platform", "skin"},
+    "discovery": {"link", "platform"},
+    "firmware": {"link", "platform", "skin"},
+    "report": {"link", "platform"},
+    "sim": {"firmware", "link", "platform"},
+    "ui": {"discovery", "firmware", "inspect", "kit", "link", "platform", "report", "skin"},
+    "cli": {"discovery", "firmware", "inspect", "link", "platform", "report", "skin"},
+}
+SIM_ENTRY = re.compile(r"sim_main\.cpp$")
+
+OS_FOLDERS = {"linux", "win", "qt"}
+# What each OS folder must not reach: the other systems' folders.
+FOREIGN = {"linux": {"win"}, "win": {"linux", "qt"}, "qt": {"win"}}
+
+# System and toolkit headers, by the system they belong to.
+WINDOWS_HEADERS = re.compile(
+    r"^(windows|winsock2|ws2tcpip|dbt|setupapi|cfgmgr32|commdlg|shlwapi|shellapi|shlobj|"
+    r"objbase|hidsdi|hidpi|hidclass|gdiplus|io|fcntl_win|winuser|wincon|oleacc|uiautomation|"
+    r"powrprof|processthreadsapi|synchapi|knownfolders|initguid|devguid|usbiodef)\.h$", re.I)
+POSIX_HEADERS = re.compile(
+    r"^(unistd|poll|fcntl|termios|dirent|dlfcn|pthread|libudev|pwd|grp)\.h$|^(sys|linux|xcb|systemd)/")
+QT_HEADERS = re.compile(r"^(Q[A-Za-z]+|Qt[A-Za-z]*/.*)$")
+OS_MACRO = re.compile(r"^\s*#\s*(if|ifdef|ifndef|elif)\b.*\b(_WIN32|_WIN64|__linux__|__unix__|__APPLE__)\b")
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+# Files of the shared folders that still choose their system with the preprocessor, each with
+# what would mend it. Take a file off the list once it is mended; a file on the list that no
+# longer needs its place is reported too, so the list only shrinks.
+KNOWN = {
+    "cli/cli_sim_main.cpp": "wmain or main: an entry per system, as cli/linux and cli/win have",
+    "cli/explanations.cpp": "the systems' error codes: a table per system",
+    "cli/inspect_command.cpp": "reading the report file: platform's file reading per system",
+    "cli/terminal_io.h": "the wide command line: a header in cli/win",
+    "kit/skin_folder.cpp": "drive letters as roots: the back end's ProgramFolder could say",
+    "sim/deadline_timer.h": "the timer's members per system: behind a pointer to the system's",
+    "sim/plug_event_relay.cpp": "the wake-up event per system: sim/linux and sim/win",
+    "sim/plug_event_relay.h": "the wake-up's empty value per system",
+    "sim/scenario_file.cpp": "opening the file by its wide name: platform's file reading",
+}
+
+
+def folders(rel):
+    return rel.split("/")[:-1]
+
+
+def os_folder(rel):
+    found = [part for part in folders(rel) if part in OS_FOLDERS]
+    return found[-1] if found else None
+
+
+def check(src):
+    problems = []
+    used_known = set()
+    for top, dirs, files in os.walk(src):
+        dirs.sort()
+        for name in sorted(files):
+            if not name.endswith((".h", ".cpp")):
+                continue
+            path = os.path.join(top, name)
+            rel = os.path.relpath(path, src).replace(os.sep, "/")
+            module = rel.split("/")[0]
+            system = os_folder(rel)
+            with open(path, encoding="utf-8") as source:
+                lines = source.read().splitlines()
+            breaches = []
+            for number, line in enumerate(lines, 1):
+                where = f"src/{rel}:{number}"
+                if system is None and OS_MACRO.match(line):
+                    breaches.append(f"{where}: chooses a system outside linux/, win/, qt/: {line.strip()}")
+                match = INCLUDE.match(line)
+                if not match:
+                    continue
+                kind, header = match.groups()
+                if kind == "<":
+                    belongs = ("win" if WINDOWS_HEADERS.match(header) else
+                               "linux" if POSIX_HEADERS.match(header) else
+                               "qt" if QT_HEADERS.match(header) else None)
+                    if belongs is None:
+                        continue
+                    if system is None:
+                        breaches.append(f"{where}: system header <{header}> outside linux/, win/, qt/")
+                    elif belongs in FOREIGN[system]:
+                        breaches.append(f"{where}: <{header}> in a {system}/ folder")
+                    continue
+                if "/" not in header:
+                    continue
+                target = header.split("/")[0]
+                target_system = os_folder(header)
+                if target != module and target in LOWER and target not in LOWER.get(module, set()):
+                    if not (target == "sim" and SIM_ENTRY.search(rel)):
+                        breaches.append(f"{where}: {module}/ includes {header}: an arrow upwards")
+                if target_system is not None:
+                    if system is None:
+                        breaches.append(f"{where}: includes {header} of a {target_system}/ folder outside one")
+                    elif target_system in FOREIGN[system]:
+                        breaches.append(f"{where}: a {system}/ file includes {header}")
+            if breaches and rel in KNOWN and all("outside" in b for b in breaches):
+                used_known.add(rel)
+                continue
+            problems.extend(breaches)
+    for rel in sorted(set(KNOWN) - used_known):
+        problems.append(f"src/{rel}: on the list of files still choosing a system, but no longer "
+                        "does (take it off KNOWN in tools/check_layers.py)")
+    return problems
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    src = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, os.pardir, "src")
+    if not os.path.isdir(src):
+        print(f"no such folder: {src}", file=sys.stderr)
+        return 2
+    problems = check(src)
+    for problem in problems:
+        print(problem)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
