@@ -4,19 +4,42 @@ JOBS ?= $(shell nproc)
 FIRMWARE ?=
 firmware_option = $(if $(FIRMWARE),-DTARVIK_DIAGNOSE_FIRMWARE=$(abspath $(FIRMWARE)))
 
-.PHONY: all deps build test test-default test-asan test-tsan test-vm bench run demo install uninstall \
-        package package-test screenshot clean windows-deps windows test-windows windows-package
+.PHONY: all deps build-deps build configure build-tests test test-default test-asan test-tsan test-vm bench run \
+        demo install uninstall package package-test screenshot clean windows-deps windows \
+        test-windows windows-package
 
 all: build
 
+# Everything the tests need as well.
 deps:
 	./scripts/install-deps
 
-build: deps
+# What building and starting the product needs, and nothing of the test toolchain.
+build-deps:
+	./scripts/install-deps --build --runtime
+
+# The default preset is configured once (again when CMakePresets.json changed or FIRMWARE is
+# given); from then on Ninja re-runs CMake itself when a CMake file changes, so a build with
+# nothing changed does no work. Without GoogleTest the build leaves the tests out (make test
+# installs it and configures again).
+build/CMakeCache.txt: CMakePresets.json
 	cmake --preset default $(firmware_option)
+
+ifneq ($(FIRMWARE),)
+.PHONY: build/CMakeCache.txt
+endif
+
+build: build-deps build/CMakeCache.txt
 	cmake --build --preset default -j $(JOBS)
 
-test: build
+# The default preset configured again with the tests, now that their packages are there.
+configure: deps
+	cmake --preset default $(firmware_option)
+
+build-tests: configure
+	cmake --build --preset default -j $(JOBS)
+
+test: build-tests
 	ctest --preset default -j $(JOBS)
 	$(MAKE) test-asan
 	$(MAKE) test-tsan
@@ -34,7 +57,7 @@ test-tsan: deps
 
 # The product on a real Linux kernel under qemu, against a USB gadget: see tests/vm/run.sh.
 # What the guest boots is fetched from the system's apt sources and kept in build/vm/.
-test-vm: build
+test-vm: build-tests
 	./scripts/install-deps --vm
 	./tests/vm/run.sh build
 
@@ -70,7 +93,8 @@ no-display:
 run: $(no_display) build
 	./build/bin/tarvik-diagnose
 
-demo: $(no_display) build
+# The simulated program is built with the tests.
+demo: $(no_display) build-tests
 	TARVIK_SIM_SCENARIO=scenarios/demo.json ./build/bin/tarvik-diagnose-sim
 
 # Installs what `make build` built, stripped, and nothing else: run `make build` as yourself first,
@@ -101,14 +125,14 @@ package-test: package
 	tests/package/check_package.sh build-package
 
 # Refreshes docs/main-window.png from the end-to-end test's screenshot.
-screenshot: build
+screenshot: build-tests
 	ctest --preset default -R e2e_product_window
 	cp build/tests/e2e/screenshots/product_window/main_window.png docs/main-window.png
 
 # The link's speed, then start-up to the painted main window against two bare Qt windows showing
 # the same picture, on an X server of its own (the machine's load is printed with the figures).
 STARTUP_PICTURE = xml/main_wnd_init_background.png
-bench: build
+bench: build-tests
 	./build/bin/bench_link
 	tests/e2e/with-xvfb.sh ./build/bin/bench_startup --references 2 \
 	  ./build/bin/bench_bare_window $(STARTUP_PICTURE) -- \

@@ -1,5 +1,6 @@
 #include "kit/qt/image_cache.h"
 
+#include <QCoreApplication>
 #include <system_error>
 
 #include "kit/qt/types.h"
@@ -22,6 +23,8 @@ QImage DecodeEntry(const Bytes& bytes) {
                                                  static_cast<qsizetype>(bytes.size())));
 }
 
+bool finishAtExitRegistered = false;
+
 }  // namespace
 
 QImage DecodePicture(const QByteArray& bytes) {
@@ -38,6 +41,10 @@ QImage DecodePicture(const QByteArray& bytes) {
 ImageCache& ImageCache::instance() {
     static ImageCache cache;
     return cache;
+}
+
+void ImageCache::finishDecoding() {
+    for (auto& [key, decoding] : pending_) decoding.wait();
 }
 
 void ImageCache::followSource() {
@@ -57,6 +64,15 @@ void ImageCache::prepare(std::u16string_view file) {
     if (!bytes) {
         images_.emplace(std::move(key), QImage());
         return;
+    }
+    // The application object's destructor runs its post routines (once, then forgets them)
+    // before Qt's image readers go.
+    if (!finishAtExitRegistered) {
+        qAddPostRoutine([] {
+            finishAtExitRegistered = false;
+            ImageCache::instance().finishDecoding();
+        });
+        finishAtExitRegistered = true;
     }
     try {
         pending_.emplace(std::move(key),

@@ -30,6 +30,10 @@ public:
     // It stays valid until the skin's source changes.
     const QImage& image(std::u16string_view file);
 
+    // Waits until every decoding under way has ended. Run when the application object goes:
+    // a helper still decoding then would use Qt's image readers while they are torn down.
+    void finishDecoding();
+
 private:
     // Drops everything when the skin's source has changed since the pictures were read.
     void followSource();

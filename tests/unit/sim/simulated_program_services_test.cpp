@@ -21,7 +21,7 @@
 #include "sim/scenario.h"
 #include "sim/seeded_enum_data.h"
 #include "sim/simulated_program_services.h"
-#include "sim_program/poll_loop.h"
+#include "support/poll_loop.h"
 
 namespace tarvik::sim {
 namespace {
