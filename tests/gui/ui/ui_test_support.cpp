@@ -19,6 +19,7 @@
 #include "kit/qt/window.h"
 #include "kit/strings.h"
 #include "platform/device_notifications.h"
+#include "support/temp_folder.h"
 #include "ui/main_wnd.h"
 
 namespace tarvik::test {
@@ -164,11 +165,9 @@ std::u16string ControlText(kit::LayoutWindow& window, std::u16string_view name) 
 
 CMainWnd* MainWindow() {
     static CMainWnd* const window = [] {
-        const std::string runtime = std::filesystem::temp_directory_path() /
-                                    ("ui-tests-" + std::to_string(getpid()));
-        std::filesystem::create_directories(runtime);
-        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        // The session's runtime folder (the single-instance lock lives there), gone at exit.
+        static const tarvik::testing::TempFolder runtime("ui-tests");
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         static AcceptingNotifications notifications;
         InstallDeviceNotificationService(&notifications);
         kit::EnsureQtServices();

@@ -18,6 +18,7 @@
 #include "descriptor_sets.h"
 #include "platform/single_instance.h"
 #include "program_runner.h"
+#include "support/temp_folder.h"
 
 namespace tarvik::testing {
 namespace {
@@ -64,14 +65,10 @@ const Bytes kInfoBlock = [] {
 class TerminalProgramTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tarvik-cli-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder = pattern;
         runtime = folder + "/runtime";
         std::filesystem::create_directory(runtime);
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     // The program with `args`, on the adapter `scenario` describes.
     ProgramSetup setup(const std::string& scenario, std::vector<std::string> args) {
@@ -94,7 +91,8 @@ class TerminalProgramTest : public ::testing::Test {
 
     Bytes flash() const { return ReadBytes(folder + "/flash.bin"); }
 
-    std::string folder;
+    TempFolder temp{"tarvik-cli"};
+    std::string folder = temp.path().string();
     std::string runtime;
     int scenarios = 0;
 };

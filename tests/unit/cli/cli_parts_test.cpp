@@ -18,6 +18,7 @@
 #include "cli/report_destination.h"
 #include "cli/terminal_display.h"
 #include "link/adapter_link.h"
+#include "support/temp_folder.h"
 
 namespace tarvik::cli {
 namespace {
@@ -160,13 +161,7 @@ TEST(ProgressMeter, RateAndTimeLeftCountFromTheFirstPercentage) {
 
 class ReportDestinationTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tarvik-destination-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder = pattern;
-        InitLinkBuffers();
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void SetUp() override { InitLinkBuffers(); }
 
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
@@ -181,7 +176,8 @@ class ReportDestinationTest : public ::testing::Test {
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    std::string folder;
+    testing::TempFolder temp{"tarvik-destination"};
+    std::string folder = temp.path().string();
     const LocalDate today{2016, 1, 5};
 };
 

@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/temp_folder.h"
 
 namespace tarvik::kit {
 namespace {
@@ -19,8 +20,6 @@ namespace fs = std::filesystem;
 class SkinFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        folder_ = fs::temp_directory_path() / ("tarvik_skin_folder_" + std::to_string(stamp));
         fs::create_directories(folder_ / "layouts");
         fs::create_directories(folder_ / "pictures");
         write(folder_ / "layouts" / "main.xml", "<Window/>");
@@ -29,16 +28,13 @@ protected:
         ASSERT_FALSE(SkinResources::instance().hasArchive());
         SkinResources::instance().setFolder(folder_.u16string());
     }
-    void TearDown() override {
-        SkinResources::instance().setFolder(u"");
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
+    void TearDown() override { SkinResources::instance().setFolder(u""); }
     static void write(const fs::path& path, const std::string& content) {
         std::ofstream(path, std::ios::binary) << content;
     }
 
-    fs::path folder_;
+    tarvik::testing::TempFolder temp_{"tarvik_skin_folder"};
+    fs::path folder_ = temp_.path();
 };
 
 TEST_F(SkinFolderTest, EntriesAreFilesUnderTheFolder) {
@@ -58,7 +54,7 @@ TEST_F(SkinFolderTest, EntriesAreFilesUnderTheFolder) {
     };
     for (const Case& c : cases) {
         const auto bytes = SkinResources::instance().read(c.name);
-        ASSERT_EQ(bytes.has_value(), c.content.has_value()) << testing::PrintToString(c.name);
+        ASSERT_EQ(bytes.has_value(), c.content.has_value()) << ::testing::PrintToString(c.name);
         if (c.content) {
             EXPECT_EQ(*bytes, Bytes(c.content->begin(), c.content->end()));
         }

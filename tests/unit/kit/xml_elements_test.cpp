@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/temp_folder.h"
+
 // The kit's XML element reading on expat, the same on Linux and Windows: what is reported and in
 // which order, what skipping leaves out, which documents are refused, that nothing outside the
 // document is read, and the UTF-8 to UTF-16 conversion the controls' text goes through.
@@ -118,9 +120,8 @@ TEST(XmlElementsTest, RefusesDocumentsThatAreNotWellFormed) {
 // Files beside the test that a parser loading outside entities or DTDs would take in: an element
 // and an attribute default. Neither may appear.
 TEST(XmlElementsTest, ReadsNothingOutsideTheDocument) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / "tarvik_xml_elements_test";
-    std::filesystem::create_directories(folder);
+    const tarvik::testing::TempFolder temp("tarvik_xml_elements_test");
+    const std::filesystem::path& folder = temp.path();
     const std::filesystem::path entity = folder / "entity.xml", dtd = folder / "outside.dtd";
     std::ofstream(entity) << "<injected/>";
     std::ofstream(dtd) << "<!ATTLIST a injected CDATA 'yes'><!ENTITY e2 '<injected/>'>";

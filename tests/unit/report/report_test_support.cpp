@@ -3,34 +3,10 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <random>
-#include <stdexcept>
 
 #include "link/adapter_link.h"
 
 namespace tarvik::testing {
-
-TempFolder::TempFolder() {
-    // A name nobody else has: create_directory() tells whether this call made the folder.
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path_ = std::filesystem::temp_directory_path() /
-                ("tarvik-report-" + std::to_string(random()));
-        if (std::filesystem::create_directory(path_)) return;
-    }
-    throw std::runtime_error("no fresh temporary folder");
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
-        if (entry.is_directory(ignored)) {
-            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, ignored);
-        }
-    }
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(path_, ignored);
-}
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -5,23 +5,10 @@
 #include <string>
 #include <vector>
 
-// Helpers shared by the report tests: a private folder per test and file contents.
+#include "support/temp_folder.h"
+
+// Helpers shared by the report tests: file contents (and TempFolder, a private folder per test).
 namespace tarvik::testing {
-
-// A fresh folder that is removed (permissions restored first) when the object goes.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 

@@ -1,5 +1,7 @@
 #include "sim/flash_model.h"
 
+#include "support/temp_folder.h"
+
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -26,16 +28,9 @@ Bytes FileBytes(const std::string& path) {
 
 class FlashFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char dir[] = "/tmp/tarvik-flash-file-XXXXXX";
-        ASSERT_NE(::mkdtemp(dir), nullptr);
-        dir_ = dir;
-        path_ = dir_ + "/flash.bin";
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-    std::string dir_;
-    std::string path_;
+    tarvik::testing::TempFolder temp_{"tarvik-flash-file"};
+    std::string dir_ = temp_.path().string();
+    std::string path_ = temp_.File("flash.bin");
 };
 
 TEST_F(FlashFileTest, AFileAnotherModelKeepsIsRefusedUntouched) {

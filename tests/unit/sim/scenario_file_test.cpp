@@ -5,27 +5,26 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <string>
+
+#include "support/temp_folder.h"
 
 namespace tarvik::sim {
 namespace {
 
 class ScenarioFileTest : public ::testing::Test {
   protected:
-    void TearDown() override {
-        ::unsetenv(kScenarioVariable);
-        if (!file_.empty()) ::unlink(file_.c_str());
-    }
+    void TearDown() override { ::unsetenv(kScenarioVariable); }
 
+    // A new file each time, so that an error names the file it is about.
     std::string write(const std::string& text) {
-        char name[] = "/tmp/tarvik-scenario-XXXXXX";
-        const int fd = ::mkstemp(name);
-        EXPECT_GE(fd, 0);
-        ::close(fd);
-        file_ = name;
+        file_ = folder_.File("scenario-" + std::to_string(++files_) + ".json");
         std::ofstream(file_) << text;
         return file_;
     }
 
+    tarvik::testing::TempFolder folder_{"tarvik-scenario"};
+    int files_ = 0;
     std::string file_;
 };
 

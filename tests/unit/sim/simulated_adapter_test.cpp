@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 
 #include "link/adapter_commands.h"
 #include "link/adapter_link.h"
@@ -18,6 +17,7 @@
 #include "platform/os_errors.h"
 #include "support/error_texts.h"
 #include "support/report_handles.h"
+#include "support/temp_folder.h"
 
 namespace tarvik::sim {
 namespace {
@@ -299,9 +299,8 @@ TEST_F(SimulatedAdapterTest, InstallationPendsForItsTimeAfterPlugIn) {
 }
 
 TEST_F(SimulatedAdapterTest, FlashFileHoldsTheCurrentFlash) {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("tarvik-sim-flash-" + std::to_string(std::random_device()())))
-                                 .string();
+    const tarvik::testing::TempFolder folder("tarvik-sim-flash");
+    const std::string path = folder.File("flash.bin");
     sim.loadFlash(kInfoBlockAddress, Pattern(64, 0x99));
     ASSERT_EQ(sim.keepFlashInFile(path), 0);
     ASSERT_EQ(OpenDevice(), 0);
@@ -312,7 +311,6 @@ TEST_F(SimulatedAdapterTest, FlashFileHoldsTheCurrentFlash) {
     std::ifstream file(path, std::ios::binary);
     const Bytes content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     file.close();
-    std::filesystem::remove(path);
     ASSERT_EQ(content.size(), kFlashSize);
     const std::size_t info = kInfoBlockAddress - kFlashBase;
     const std::size_t start = kFirmwareStart - kFlashBase;

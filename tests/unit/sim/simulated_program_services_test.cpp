@@ -22,6 +22,7 @@
 #include "sim/seeded_enum_data.h"
 #include "sim/simulated_program_services.h"
 #include "support/poll_loop.h"
+#include "support/temp_folder.h"
 
 namespace tarvik::sim {
 namespace {
@@ -181,10 +182,9 @@ TEST_F(SimulatedServicesTest, InstallationPendsForItsTimeAfterEachPlugIn) {
 }
 
 TEST_F(SimulatedServicesTest, AdapterHoldsWhatTheScenarioSaysAndKeepsItsFlashInTheFile) {
-    char dump[] = "/tmp/tarvik-sim-program-flash-XXXXXX";
-    const int fd = ::mkstemp(dump);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
+    const tarvik::testing::TempFolder folder("tarvik-sim-program-flash");
+    const std::string dumpFile = folder.File("flash.bin");
+    const char* const dump = dumpFile.c_str();
     ASSERT_EQ(::setenv(kFlashDumpVariable, dump, 1), 0);
 
     Bytes info(64);
@@ -250,10 +250,9 @@ TEST_F(SimulatedServicesTest, AFlashFileThatCannotBeKeptRefusesTheScenario) {
 // A second copy of the simulated program with the same flash file: refused before the file is
 // touched, so the first copy's flash stays as it is.
 TEST_F(SimulatedServicesTest, AFlashFileAnotherCopyKeepsIsRefusedUntouched) {
-    char dump[] = "/tmp/tarvik-sim-program-flash-XXXXXX";
-    const int fd = ::mkstemp(dump);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
+    const tarvik::testing::TempFolder folder("tarvik-sim-program-flash");
+    const std::string dumpFile = folder.File("flash.bin");
+    const char* const dump = dumpFile.c_str();
     FlashModel first;
     ASSERT_EQ(first.keepInFile(dump), 0);
     const std::uint8_t marker[] = {0xA5, 0x5A};

@@ -15,6 +15,7 @@
 #include "platform/hid_interface_path.h"
 #include "platform/linux/hidraw_device_opener.h"
 #include "platform/message_numbers.h"
+#include "support/temp_folder.h"
 
 namespace tarvik {
 namespace {
@@ -156,15 +157,6 @@ TEST_F(ReportPair, AReportSentBeforeTheDeviceWentIsStillRead) {
 
 class HidrawOpenerTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tarvik-hidraw-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        for (const std::string& f : files) ::unlink(f.c_str());
-        ::rmdir(dir.c_str());
-    }
     std::string make(const std::string& name, bool fifo) {
         const std::string path = dir + "/" + name;
         if (fifo) {
@@ -174,11 +166,10 @@ class HidrawOpenerTest : public ::testing::Test {
             EXPECT_GE(fd, 0);
             ::close(fd);
         }
-        files.push_back(path);
         return path;
     }
-    std::string dir;
-    std::vector<std::string> files;
+    testing::TempFolder temp{"tarvik-hidraw-test"};
+    std::string dir = temp.path().string();
 };
 
 TEST_F(HidrawOpenerTest, OpensOnlyHidrawNodes) {

@@ -8,19 +8,14 @@
 #include <filesystem>
 #include <string>
 
+#include "support/temp_folder.h"
+
 namespace tarvik {
 namespace {
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("single-instance-test-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
-        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
-        setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void SetUp() override { setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1); }
 
     // Result of trying the lock in a child process: 0 acquired, 1 already exists, 2 failed.
     static int tryInChild(const char* name) {
@@ -31,7 +26,8 @@ protected:
         return WEXITSTATUS(status);
     }
 
-    std::filesystem::path dir_;
+    testing::TempFolder temp_{"single-instance-test"};
+    std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(SingleInstanceTest, SecondCopyIsToldWhileTheFirstLivesAndNotAfter) {
