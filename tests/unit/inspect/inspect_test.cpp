@@ -390,7 +390,8 @@ TEST(InspectReport, StringsAndTheirText) {
         {"a control character", testing::Join({testing::kLanguages, {0x06, 0x03, 'A', 0, 0x07, 0}}), ""},
         {"an unpaired surrogate", testing::Join({testing::kLanguages, {0x08, 0x03, 'A', 0, 0x00, 0xD8, 'B', 0}}), ""},
         {"Hangul amid Chinese", testing::Join({testing::kLanguages, {0x08, 0x03, 0x2E, 0x95, 0x00, 0xAC, 0xD8, 0x76}}), ""},
-        {"one character", {0x04, 0x03, 'g', 0}, ""},
+        {"one character, after nothing recognised", {0x04, 0x03, 'g', 0}, ""},
+        {"one character after the language list", testing::Join({testing::kLanguages, {0x04, 0x03, 0x20, 0x00}}), " "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
