@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "inspect/counted.h"
+#include "inspect/summary.h"
 
 namespace tarvik::inspect {
 namespace {
@@ -207,6 +208,7 @@ std::string ListInspection(const Inspection& inspection, std::span<const std::ui
     HexDump(out, file, 0, inspection.informationBlock.length, "        ");
     if (!inspection.complete) return out;
 
+    out += "\n" + ListSummary(Summarize(inspection, file));
     out += "\n" + ListFindings(inspection.findings);
 
     out += "\nEnumeration data  " + Offset(kInformationBlockSize) + "  " +
@@ -234,6 +236,7 @@ nlohmann::ordered_json InspectionJson(const Inspection& inspection,
         json["enumeration_data"] = nullptr;
         return json;
     }
+    json["summary"] = SummaryJson(Summarize(inspection, file));
     json["findings"] = FindingsJson(inspection.findings);
     nlohmann::ordered_json data;
     data["offset"] = kInformationBlockSize;

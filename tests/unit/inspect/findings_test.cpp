@@ -296,3 +296,64 @@ TEST(Findings, KernelStyleMessagesInTheListingAndTheData) {
 
 }  // namespace
 }  // namespace tarvik::inspect
+
+namespace tarvik::inspect {
+namespace {
+
+TEST(Summary, WhatEachDeviceIsAtAGlance) {
+    struct Case {
+        const char* what;
+        Bytes enumeration;
+        std::vector<std::string> lines;  // each must be in the summary
+    };
+    const Case cases[] = {
+        {"boot keyboard", testing::KeyboardEnumeration(),
+         {"  device       0x1234:5678, USB 1.10, bMaxPacketSize0 8\n",
+          "  interface 0  class 0x03 HID\n",
+          "      report (no ID): input 64 bits (8 bytes), output 8 bits (1 byte)\n",
+          "      0 buttons, 0 axes, 115 other usages\n"}},
+        {"boot mouse", testing::MouseEnumeration(),
+         {"      report (no ID): input 24 bits (3 bytes)\n", "      3 buttons, 2 axes, 0 other usages\n"}},
+        {"game pad", testing::GamePadEnumeration(),
+         {"  device       0x1234:0001, USB 2.00, bMaxPacketSize0 64\n",
+          "      report (no ID): input 16 bits (2 bytes)\n", "      6 buttons, 2 axes, 0 other usages\n"}},
+        {"composite", testing::CompositeEnumeration(),
+         {"  string       \"Kbd+Mouse\"\n", "  interface 1  class 0x03 HID\n",
+          "      3 buttons, 2 axes, 0 other usages\n"}},
+        {"XInput-style", Join({testing::kXInputDevice, testing::kXInputConfiguration}),
+         {"  interface 0  class 0xFF vendor-specific (the host needs the vendor's protocol; not HID)\n",
+          "  interface 3  class 0xFF vendor-specific"}},
+        {"headset", Join({testing::kDevice, testing::kHeadsetConfiguration}),
+         {"  interface 1 alt 1  class 0x01 Audio\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes file = Report(c.enumeration);
+        const std::string listing = ListInspection(InspectReport(file), file, "r");
+        const auto summary = listing.find("Summary\n");
+        ASSERT_NE(summary, std::string::npos);
+        const std::string top = listing.substr(summary, listing.find("Findings") - summary);
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(top.find(line), std::string::npos) << line << "\n" << top;
+        }
+    }
+
+    // The same as data, with reports by ID.
+    const Bytes report = {0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x02, 0x0A, 0xE9, 0x00,
+                          0x0A, 0xEA, 0x00, 0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x02,
+                          0x81, 0x02, 0x95, 0x06, 0x81, 0x03, 0x85, 0x03, 0x75, 0x08, 0x95,
+                          0x04, 0x09, 0x01, 0xB1, 0x02, 0xC0};
+    const Bytes file = WithReport(report);
+    const auto json = InspectionJson(InspectReport(file), file, "r");
+    const auto& interface = json["summary"]["interfaces"][0];
+    EXPECT_EQ(json["summary"]["vendor_id"], "0x1234");
+    ASSERT_EQ(interface["reports"].size(), 2u);
+    EXPECT_EQ(interface["reports"][0]["id"], 2);
+    EXPECT_EQ(interface["reports"][0]["input_bits"], 8);
+    EXPECT_EQ(interface["reports"][1]["id"], 3);
+    EXPECT_EQ(interface["reports"][1]["feature_bits"], 32);
+    EXPECT_EQ(interface["other_usages"], 6);
+}
+
+}  // namespace
+}  // namespace tarvik::inspect
