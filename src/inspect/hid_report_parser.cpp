@@ -5,7 +5,7 @@
 
 #include "hid/hid_items.h"
 #include "inspect/counted.h"
-#include "inspect/hid_usage_names.h"
+#include "inspect/usb_names.h"
 
 namespace tarvik::inspect {
 namespace {

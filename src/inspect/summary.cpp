@@ -148,6 +148,8 @@ Summary Summarize(const Inspection& inspection, std::span<const std::uint8_t> fi
             summary.hasDevice = true;
             summary.vendorId = static_cast<std::uint16_t>(ValueOf(block, "idVendor"));
             summary.productId = static_cast<std::uint16_t>(ValueOf(block, "idProduct"));
+            summary.vendorName = VendorName(summary.vendorId);
+            summary.productName = ProductName(summary.vendorId, summary.productId);
             summary.usbVersion = ShownOf(block, "bcdUSB");
             summary.maxPacketSize0 = ValueOf(block, "bMaxPacketSize0");
         }
@@ -203,6 +205,8 @@ std::string ListSummary(const Summary& summary) {
         out += "  device       " + Hex4(summary.vendorId) + ":" + Hex4(summary.productId).substr(2) +
                ", USB " + summary.usbVersion + ", bMaxPacketSize0 " +
                std::to_string(summary.maxPacketSize0) + "\n";
+        if (!summary.vendorName.empty()) out += "  vendor       " + summary.vendorName + "\n";
+        if (!summary.productName.empty()) out += "  product      " + summary.productName + "\n";
     } else {
         out += "  device       no device descriptor found\n";
     }
@@ -241,6 +245,8 @@ nlohmann::ordered_json SummaryJson(const Summary& summary) {
     if (summary.hasDevice) {
         json["vendor_id"] = Hex4(summary.vendorId);
         json["product_id"] = Hex4(summary.productId);
+        json["vendor_name"] = summary.vendorName;
+        json["product_name"] = summary.productName;
         json["usb_version"] = summary.usbVersion;
         json["max_packet_size0"] = summary.maxPacketSize0;
     } else {

@@ -47,6 +47,8 @@ struct Summary {
     bool hasDevice = false;
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
+    std::string vendorName;  // from the USB ID database; empty where it has none
+    std::string productName;
     std::string usbVersion;  // "2.00"
     std::uint32_t maxPacketSize0 = 0;
     std::vector<std::string> strings;  // the text strings captured, in order

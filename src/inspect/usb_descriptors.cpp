@@ -512,8 +512,10 @@ std::optional<Block> DeviceDescriptorAt(Bytes bytes, std::size_t p, bool firstEi
     AddField(block, bytes, p + 7, 1, "bMaxPacketSize0", Style::Decimal,
              bytes[p + 7] == 9 ? "512 bytes (2^9)" : "");
     if (firstEightOnly) return block;
-    AddField(block, bytes, p + 8, 2, "idVendor", Style::Hex);
-    AddField(block, bytes, p + 10, 2, "idProduct", Style::Hex);
+    const auto vendor = static_cast<std::uint16_t>(Read(bytes, p + 8, 2));
+    AddField(block, bytes, p + 8, 2, "idVendor", Style::Hex, VendorName(vendor));
+    AddField(block, bytes, p + 10, 2, "idProduct", Style::Hex,
+             ProductName(vendor, static_cast<std::uint16_t>(Read(bytes, p + 10, 2))));
     AddField(block, bytes, p + 12, 2, "bcdDevice", Style::Bcd);
     AddField(block, bytes, p + 14, 1, "iManufacturer", Style::Decimal,
              StringIndexMeaning(bytes[p + 14]));
