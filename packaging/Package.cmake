@@ -25,7 +25,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TARVIK_HOMEPAGE}")
 # The libraries the programs link come from dpkg-shlibdeps. Qt's Wayland platform plugin is
 # loaded at run time, so no library dependency names it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland")
+# usb.ids: the USB ID database the report inspector names vendors, classes and usages with.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland, usb.ids")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     "${CMAKE_CURRENT_SOURCE_DIR}/postinst;${CMAKE_CURRENT_SOURCE_DIR}/postrm")

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "inspect/checks.h"
 #include "inspect/counted.h"
 #include "inspect/hid_report_parser.h"
 #include "inspect/inspection.h"
@@ -35,6 +36,13 @@ bool CanOpenConfiguration(const Block& part) {
            (part.kind == BlockKind::OtherDescriptor && part.fields[1].value == 0x09);
 }
 
+// The class of the interface whose descriptors follow, for its class-specific descriptors.
+struct Interface {
+    std::uint8_t classCode = 0;
+    std::uint8_t subclass = 0;
+    std::uint8_t protocol = 0;
+};
+
 std::size_t InterfacesIn(const std::vector<Block>& parts) {
     std::size_t count = 0;
     for (const Block& part : parts) {
@@ -47,6 +55,8 @@ class Scanner {
   public:
     Scanner(Bytes bytes, std::size_t start)
         : bytes_(bytes), start_(start), reportBudget_(kReportBudgetPerByte * bytes.size()) {}
+
+    std::vector<Finding> takeFindings() { return std::move(findings_); }
 
     std::vector<Block> run() {
         std::size_t p = start_;
@@ -82,42 +92,78 @@ class Scanner {
 
     enum class Walk { Whole, CutByTheEnd, Broken };
 
-    // Walks the descriptors a configuration header at `p` announces and attaches them to it.
-    // Whole: they fill wTotalLength exactly; CutByTheEnd: the data ends before wTotalLength and
-    // everything up to its end is well-formed; Broken: anything else.
-    Walk walkConfiguration(Block& header, std::size_t p) const {
+    // Walks the descriptors a configuration header at `p` announces and attaches them to it,
+    // with what does not add up as findings. Whole: they fill the configuration, or end where
+    // the next descriptor cannot stand inside one (a wTotalLength that is off); CutByTheEnd: the
+    // data ends before wTotalLength; Broken: not a configuration (nothing that may open one).
+    Walk walkConfiguration(Block& header, std::size_t p, std::vector<Finding>* found) const {
         const std::size_t total = header.fields[2].value;
         const std::size_t interfaces = header.fields[3].value;
+        const unsigned value = header.fields[4].value;
         const std::size_t end = p + total;
         const std::size_t n = bytes_.size();
         std::size_t q = p + 9;
+        bool stopped = false;  // at bytes that are no descriptor of a configuration
+        Interface context;
         while (q < std::min(end, n)) {
             if (q + 2 > n) break;
             const std::size_t length = bytes_[q];
-            if (length < 2 || q + length > end) return Walk::Broken;
-            if (q + length > n) break;
-            auto part = ConfigurationPartAt(bytes_, q, length);
-            if (!part || (header.children.empty() && !CanOpenConfiguration(*part))) {
-                return Walk::Broken;
+            if (q + length > n && length >= 2) break;
+            auto part = length < 2 ? std::nullopt
+                                   : ConfigurationPartAt(bytes_, q, length, context.classCode,
+                                                         context.subclass, context.protocol);
+            if (!part) {
+                if (header.children.empty()) return Walk::Broken;
+                stopped = true;
+                break;
+            }
+            if (header.children.empty() && !CanOpenConfiguration(*part)) return Walk::Broken;
+            if (part->kind == BlockKind::Interface) {
+                context = {static_cast<std::uint8_t>(part->fields[5].value),
+                           static_cast<std::uint8_t>(part->fields[6].value),
+                           static_cast<std::uint8_t>(part->fields[7].value)};
             }
             header.children.push_back(std::move(*part));
             q += length;
         }
-        // bNumInterfaces counts the interfaces, each with one descriptor of alternate setting 0.
-        const std::size_t found = InterfacesIn(header.children);
-        if (q == end) {
-            if (found != interfaces) return Walk::Broken;
-            header.length = total;
-            return Walk::Whole;
+        const Walk walk = q >= end || stopped ? Walk::Whole : Walk::CutByTheEnd;
+        if (walk == Walk::Whole) {
+            header.length = q - p;
+            if (q != end) {
+                header.note = "wTotalLength says " + Counted(total, "byte") +
+                              ", the descriptors in it take " + Counted(q - p, "byte");
+                found->push_back(Finding{
+                    Severity::Error, "config-total-length", header.fields[2].offset, 2,
+                    "config " + std::to_string(value) + " wTotalLength is " +
+                        std::to_string(total) + ", its descriptors take " +
+                        std::to_string(q - p) + " bytes" +
+                        (q < end ? " (then bytes that are no descriptor)" : "")});
+            }
+        } else {
+            header.length = n - p;
+            header.note = "the data ends " + Counted(end - n, "byte") +
+                          " before the configuration's wTotalLength";
+            found->push_back(Finding{Severity::Error, "config-truncated", p, n - p,
+                                     "config " + std::to_string(value) +
+                                         " descriptor too short (expected " +
+                                         std::to_string(total) + ", got " +
+                                         std::to_string(n - p) + ")"});
+            if (q < n) {
+                header.children.push_back(
+                    Unrecognised(q, n - q, "cut short by the end of the data"));
+            }
         }
-        if (found > interfaces) return Walk::Broken;
-        header.length = n - p;
-        header.note = "the data ends " + Counted(end - n, "byte") +
-                      " before the configuration's wTotalLength";
-        if (q < n) {
-            header.children.push_back(Unrecognised(q, n - q, "cut short by the end of the data"));
+        // bNumInterfaces counts the interfaces, each with one descriptor of alternate setting 0
+        // (at least; a cut configuration may hold fewer).
+        const std::size_t present = InterfacesIn(header.children);
+        if (present > interfaces || (walk == Walk::Whole && present < interfaces)) {
+            found->push_back(Finding{Severity::Error, "config-interface-count",
+                                     header.fields[3].offset, 1,
+                                     "config " + std::to_string(value) + " has " +
+                                         Counted(present, "interface") + ", descriptor says " +
+                                         std::to_string(interfaces)});
         }
-        return Walk::CutByTheEnd;
+        return walk;
     }
 
     // A configuration with the descriptors inside it. A host asks for the 9-byte header alone
@@ -127,19 +173,24 @@ class Scanner {
         auto header = ConfigurationHeaderAt(bytes_, p);
         if (!header) return std::nullopt;
         Block whole = *header;
-        if (walkConfiguration(whole, p) != Walk::Broken) {
+        std::vector<Finding> found;
+        if (p + 18 <= bytes_.size() &&
+            std::equal(bytes_.begin() + p, bytes_.begin() + p + 9, bytes_.begin() + p + 9)) {
+            Block next = *header;
+            std::vector<Finding> ignored;
+            if (walkConfiguration(next, p + 9, &ignored) != Walk::Broken) {
+                header->note = "header only: the other " +
+                               Counted(header->fields[2].value - 9, "byte") +
+                               " of this configuration follow in the next one";
+                return header;
+            }
+        }
+        if (walkConfiguration(whole, p, &found) != Walk::Broken) {
             noteAnnouncedReports(whole);
+            findings_.insert(findings_.end(), found.begin(), found.end());
             return whole;
         }
-        if (p + 18 > bytes_.size() ||
-            !std::equal(bytes_.begin() + p, bytes_.begin() + p + 9, bytes_.begin() + p + 9)) {
-            return std::nullopt;
-        }
-        Block next = *header;
-        if (walkConfiguration(next, p + 9) == Walk::Broken) return std::nullopt;
-        header->note = "header only: the other " + Counted(header->fields[2].value - 9, "byte") +
-                       " of this configuration follow in the next one";
-        return header;
+        return std::nullopt;
     }
 
     void noteAnnouncedReports(const Block& configuration) {
@@ -149,8 +200,45 @@ class Scanner {
                 if (std::find(announced_.begin(), announced_.end(), length) == announced_.end()) {
                     announced_.push_back(length);
                 }
+                pending_.push_back(length);
             }
         }
+    }
+
+    // A report descriptor announced but not yet found, taken as it is where one is due: right
+    // after another descriptor, starting as report descriptors do. Its items are decoded up to
+    // the fault that kept it from passing the strict rules.
+    std::optional<Block> faultyReportAt(std::size_t p) {
+        if (pending_.empty() || p == start_ || unrecognisedFrom_) return std::nullopt;
+        const std::size_t n = bytes_.size();
+        const std::size_t announced = pending_.front();
+        if (!PlausibleReportStart(bytes_, p, std::min(announced, n - p))) return std::nullopt;
+        pending_.erase(pending_.begin());
+        Block block;
+        block.kind = BlockKind::ReportDescriptor;
+        block.title = "HID report descriptor";
+        block.offset = p;
+        block.length = std::min(announced, n - p);
+        std::vector<Finding> found;
+        ReportDecoding decoding = DecodeReportDescriptor(bytes_, p, block.length, &found);
+        block.items = std::move(decoding.items);
+        if (block.length < announced) {
+            const std::string message =
+                "report descriptor cut short: the HID descriptor announces " +
+                Counted(announced, "byte") + ", the data ends after " + Counted(block.length, "byte");
+            found.insert(found.begin(), Finding{Severity::Error, "report-truncated", p,
+                                                block.length, message});
+            block.note = message;
+        } else {
+            block.note = "of the length a HID descriptor announced";
+        }
+        if (!decoding.fault.empty()) block.note += "; decoded up to the fault: " + decoding.fault;
+        if (decoding.decodedUpTo < p + block.length) {
+            block.rawOffset = decoding.decodedUpTo;
+            block.rawLength = p + block.length - decoding.decodedUpTo;
+        }
+        findings_.insert(findings_.end(), found.begin(), found.end());
+        return block;
     }
 
     std::optional<Block> reportDescriptorAt(std::size_t p) {
@@ -167,6 +255,10 @@ class Scanner {
                 break;
             }
         }
+        // Where an announced one is due, its length frames it even when it is at fault.
+        if (length == 0) {
+            if (auto faulty = faultyReportAt(p)) return faulty;
+        }
         // Without an announced length: one that starts with its Usage Page, as they do.
         if (length == 0 && (bytes_[p] == 0x05 || bytes_[p] == 0x06)) {
             length = ReportDescriptorLength(bytes_, p, std::min(kLongestUnannouncedReport, n - p),
@@ -178,8 +270,13 @@ class Scanner {
         block.title = "HID report descriptor";
         block.offset = p;
         block.length = length;
-        block.items = ReportDescriptorItems(bytes_, p, length);
-        if (announcedLength) block.note = "of the length a HID descriptor announced";
+        ReportDecoding decoding = DecodeReportDescriptor(bytes_, p, length, &findings_);
+        block.items = std::move(decoding.items);
+        if (announcedLength) {
+            block.note = "of the length a HID descriptor announced";
+            const auto it = std::find(pending_.begin(), pending_.end(), length);
+            if (it != pending_.end()) pending_.erase(it);
+        }
         return block;
     }
 
@@ -192,8 +289,12 @@ class Scanner {
     Bytes bytes_;
     std::size_t start_;
     std::vector<Block> blocks_;
+    std::vector<Finding> findings_;
     std::optional<std::size_t> unrecognisedFrom_;
     std::vector<std::size_t> announced_;
+    // Report descriptor lengths announced and not yet found, in the order of their HID
+    // descriptors.
+    std::vector<std::size_t> pending_;
     // The bytes of items the search for report descriptors may examine in all: 64 times the
     // data, far more than any real capture needs, and a bound for bytes that would make every
     // position look like the start of one.
@@ -217,9 +318,24 @@ Inspection InspectReport(std::span<const std::uint8_t> file) {
         info.note = "no enumeration data follows it";
     }
     if (inspection.complete) {
-        inspection.enumerationData = Scanner(file, kInformationBlockSize).run();
+        Scanner scanner(file, kInformationBlockSize);
+        inspection.enumerationData = scanner.run();
+        inspection.findings = scanner.takeFindings();
+        CheckInspection(file, &inspection);
     }
     return inspection;
+}
+
+std::string_view SeverityName(Severity severity) {
+    switch (severity) {
+        case Severity::Error:
+            return "error";
+        case Severity::Warning:
+            return "warning";
+        case Severity::Note:
+            return "note";
+    }
+    return "error";
 }
 
 std::string_view KindKey(BlockKind kind) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "inspect/inspection.h"
@@ -30,6 +31,23 @@ enum class ReportExtent {
 // more is examined and 0 is returned, so that a walk over pathological bytes stays bounded.
 std::size_t ReportDescriptorLength(std::span<const std::uint8_t> bytes, std::size_t offset,
                                    std::size_t limit, ReportExtent extent, std::size_t* budget);
+
+// Whether a report descriptor plausibly starts at `offset`: its first items read, have known tags
+// and break none of the rules above.
+bool PlausibleReportStart(std::span<const std::uint8_t> bytes, std::size_t offset,
+                          std::size_t limit);
+
+// A report descriptor read item by item up to the first item that cannot be read (cut short, of
+// the reserved type, of an unknown tag), with what the host's parser would find wrong in it.
+struct ReportDecoding {
+    std::vector<HidItem> items;
+    std::size_t decodedUpTo = 0;  // where the items end: the end, or the item at fault
+    std::string fault;            // the first fault that stops or breaks the descriptor
+};
+
+// Appends to `findings` (when given) what is wrong in the descriptor.
+ReportDecoding DecodeReportDescriptor(std::span<const std::uint8_t> bytes, std::size_t offset,
+                                      std::size_t length, std::vector<Finding>* findings);
 
 // The items of the report descriptor of `length` bytes at `offset` that ReportDescriptorLength
 // found, decoded (offsets in the items are positions in `bytes`).

@@ -72,6 +72,19 @@ struct Block {
     std::vector<Block> children;  // the descriptors of a configuration or BOS
 };
 
+// Something wrong or unusual in what a device sent, as the host's parsers would meet it.
+enum class Severity { Error, Warning, Note };
+
+struct Finding {
+    Severity severity = Severity::Error;
+    std::string check;  // a short name of the rule: "config-total-length"
+    std::size_t offset = 0;
+    std::size_t length = 0;  // the bytes it concerns, in the report file
+    std::string message;     // "config 1 has 2 interfaces, descriptor says 1"
+};
+
+std::string_view SeverityName(Severity severity);
+
 struct Inspection {
     std::size_t fileSize = 0;
     // The information block, or the whole file when it is shorter than one.
@@ -79,6 +92,8 @@ struct Inspection {
     // Whether the file holds a whole information block, and what follows it.
     bool complete = false;
     std::vector<Block> enumerationData;
+    // What the checks found, in the order of their offsets.
+    std::vector<Finding> findings;
 };
 
 // A test report is the information block followed by 1 to 65,535 bytes of enumeration data.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "inspect/counted.h"
+#include "inspect/summary.h"
 
 namespace tarvik::inspect {
 namespace {
@@ -42,18 +43,31 @@ void HexDump(std::string& out, std::span<const std::uint8_t> file, std::size_t o
     }
 }
 
-void ListFields(std::string& out, const Block& block, const std::string& indent) {
+// "error: message" for each finding that starts in [from, to), each on a line of its own.
+void Beside(std::string& out, const std::vector<Finding>& findings, std::size_t from,
+            std::size_t to, const std::string& indent) {
+    for (const Finding& finding : findings) {
+        if (finding.offset < from || finding.offset >= to) continue;
+        out += indent + "  ^ " + std::string(SeverityName(finding.severity)) + " [" +
+               finding.check + "]: " + finding.message + "\n";
+    }
+}
+
+void ListFields(std::string& out, const Block& block, const std::vector<Finding>& findings,
+                const std::string& indent) {
     for (const Field& field : block.fields) {
         char line[160];
         std::snprintf(line, sizeof line, "%-20s %10s", field.name.c_str(), field.shown.c_str());
         out += indent + line;
         if (!field.meaning.empty()) out += "  " + field.meaning;
         out += "\n";
+        Beside(out, findings, field.offset, field.offset + std::max<std::size_t>(field.size, 1),
+               indent);
     }
 }
 
 void ListItems(std::string& out, const Block& block, std::span<const std::uint8_t> file,
-               const std::string& indent) {
+               const std::vector<Finding>& findings, const std::string& indent) {
     for (const HidItem& item : block.items) {
         std::string bytes =
             HexBytes(file.subspan(item.offset, std::min(item.size, kItemBytesShown)), " ");
@@ -64,24 +78,37 @@ void ListItems(std::string& out, const Block& block, std::span<const std::uint8_
         const std::string& value = item.meaning.empty() ? item.shown : item.meaning;
         if (!value.empty()) text += " (" + value + ")";
         out += indent + Offset(item.offset) + "  " + bytes + " " + text + "\n";
+        Beside(out, findings, item.offset, item.offset + 1, indent + "      ");
     }
 }
 
 void ListBlock(std::string& out, const Block& block, std::span<const std::uint8_t> file,
-               std::size_t depth) {
+               const std::vector<Finding>& findings, std::size_t depth) {
     const std::string indent(2 * depth, ' ');
     out +=
         indent + Offset(block.offset) + "  " + block.title + "  " + Counted(block.length, "byte");
     if (!block.note.empty()) out += "  (" + block.note + ")";
     out += "\n";
     const std::string inner = indent + "        ";
-    ListFields(out, block, inner);
+    // Findings about the block as a whole stand under its title: those at its offset that no
+    // field of it starts at, and those in bytes it keeps as hex.
+    bool atField = false;
+    for (const Field& field : block.fields) atField = atField || field.offset == block.offset;
+    if (!atField && block.items.empty()) {
+        Beside(out, findings, block.offset, block.offset + 1, inner);
+    }
+    ListFields(out, block, findings, inner);
     if (block.kind == BlockKind::String && block.languages.empty()) {
         out += inner + "text                 \"" + block.text + "\"\n";
     }
-    ListItems(out, block, file, inner);
-    if (block.rawLength > 0) HexDump(out, file, block.rawOffset, block.rawLength, inner);
-    for (const Block& child : block.children) ListBlock(out, child, file, depth + 1);
+    ListItems(out, block, file, findings, inner);
+    if (block.rawLength > 0) {
+        HexDump(out, file, block.rawOffset, block.rawLength, inner);
+        if (!block.items.empty()) {
+            Beside(out, findings, block.rawOffset, block.rawOffset + 1, inner);
+        }
+    }
+    for (const Block& child : block.children) ListBlock(out, child, file, findings, depth + 1);
 }
 
 nlohmann::ordered_json BlockJson(const Block& block, std::span<const std::uint8_t> file) {
@@ -138,6 +165,37 @@ nlohmann::ordered_json BlockJson(const Block& block, std::span<const std::uint8_
 
 }  // namespace
 
+std::string ListFindings(const std::vector<Finding>& findings) {
+    std::string out = "Findings  ";
+    if (findings.empty()) return out + "none\n";
+    std::size_t counts[3] = {};
+    for (const Finding& finding : findings) ++counts[static_cast<int>(finding.severity)];
+    out += Counted(counts[0], "error") + ", " + Counted(counts[1], "warning") + ", " +
+           Counted(counts[2], "note") + "\n";
+    for (const Finding& finding : findings) {
+        char line[64];
+        std::snprintf(line, sizeof line, "  %-8s %s  %-28s ",
+                      std::string(SeverityName(finding.severity)).c_str(),
+                      Offset(finding.offset).c_str(), finding.check.c_str());
+        out += line + finding.message + "\n";
+    }
+    return out;
+}
+
+nlohmann::ordered_json FindingsJson(const std::vector<Finding>& findings) {
+    auto array = nlohmann::ordered_json::array();
+    for (const Finding& finding : findings) {
+        nlohmann::ordered_json f;
+        f["severity"] = SeverityName(finding.severity);
+        f["check"] = finding.check;
+        f["offset"] = finding.offset;
+        f["length"] = finding.length;
+        f["message"] = finding.message;
+        array.push_back(std::move(f));
+    }
+    return array;
+}
+
 std::string ListInspection(const Inspection& inspection, std::span<const std::uint8_t> file,
                            std::string_view name) {
     std::string out =
@@ -150,11 +208,14 @@ std::string ListInspection(const Inspection& inspection, std::span<const std::ui
     HexDump(out, file, 0, inspection.informationBlock.length, "        ");
     if (!inspection.complete) return out;
 
+    out += "\n" + ListSummary(Summarize(inspection, file));
+    out += "\n" + ListFindings(inspection.findings);
+
     out += "\nEnumeration data  " + Offset(kInformationBlockSize) + "  " +
            Counted(inspection.fileSize - kInformationBlockSize, "byte") + "\n";
     for (const Block& block : inspection.enumerationData) {
         out += "\n";
-        ListBlock(out, block, file, 0);
+        ListBlock(out, block, file, inspection.findings, 0);
     }
     return out;
 }
@@ -171,9 +232,12 @@ nlohmann::ordered_json InspectionJson(const Inspection& inspection,
     info["hex"] = HexBytes(file.subspan(0, inspection.informationBlock.length), "");
     json["information_block"] = std::move(info);
     if (!inspection.complete) {
+        json["findings"] = FindingsJson(inspection.findings);
         json["enumeration_data"] = nullptr;
         return json;
     }
+    json["summary"] = SummaryJson(Summarize(inspection, file));
+    json["findings"] = FindingsJson(inspection.findings);
     nlohmann::ordered_json data;
     data["offset"] = kInformationBlockSize;
     data["length"] = inspection.fileSize - kInformationBlockSize;

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "inspect/inspection.h"
 
@@ -14,6 +15,10 @@ namespace tarvik::inspect {
 // `file` is the report's bytes, `name` how the report is called in the heading.
 std::string ListInspection(const Inspection& inspection, std::span<const std::uint8_t> file,
                            std::string_view name);
+
+// The "Findings" section at the top of the listing, and the findings as data.
+std::string ListFindings(const std::vector<Finding>& findings);
+nlohmann::ordered_json FindingsJson(const std::vector<Finding>& findings);
 
 nlohmann::ordered_json InspectionJson(const Inspection& inspection,
                                       std::span<const std::uint8_t> file, std::string_view name);

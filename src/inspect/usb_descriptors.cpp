@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "inspect/usb_names.h"
 
@@ -197,8 +198,9 @@ std::optional<Block> InterfaceAssociationAt(Bytes bytes, std::size_t p, std::siz
 
 std::optional<Block> EndpointAt(Bytes bytes, std::size_t p, std::size_t length) {
     const std::uint8_t address = bytes[p + 2];
-    // Endpoint 0 has no descriptor, and bits 4 to 6 of the address are reserved.
-    if (length < 7 || (address & 0x0F) == 0 || (address & 0x70) != 0) return std::nullopt;
+    // Endpoint 0 has no descriptor, and bits 4 to 6 of the address are reserved: decoded all the
+    // same, and found at fault by the checks.
+    if (length < 7) return std::nullopt;
     Block block = Start(BlockKind::Endpoint, "Endpoint descriptor", p, length);
     AddHeader(block, bytes, p);
     AddField(block, bytes, p + 2, 1, "bEndpointAddress", Style::Hex, EndpointAddress(address));
@@ -237,6 +239,153 @@ std::optional<Block> HidAt(Bytes bytes, std::size_t p, std::size_t length) {
     return block;
 }
 
+// Audio class descriptors (USB Audio 1.0 and 2.0): the fields of each subtype in order, as
+// lsusb lists them. A size of 0 ends the fixed part; what follows is kept as bytes unless the
+// subtype's own reader goes on.
+struct AudioField {
+    const char* name;
+    std::size_t size;
+    Style style;
+};
+
+struct AudioLayout {
+    std::uint8_t subtype;
+    const char* title;
+    std::vector<AudioField> fields;
+};
+
+const std::vector<AudioLayout>& AudioControl(bool version2) {
+    static const std::vector<AudioLayout> kOne = {
+        {0x01, "Audio control interface header",
+         {{"bcdADC", 2, Style::Bcd}, {"wTotalLength", 2, Style::Decimal},
+          {"bInCollection", 1, Style::Decimal}}},
+        {0x02, "Audio input terminal",
+         {{"bTerminalID", 1, Style::Decimal}, {"wTerminalType", 2, Style::Hex},
+          {"bAssocTerminal", 1, Style::Decimal}, {"bNrChannels", 1, Style::Decimal},
+          {"wChannelConfig", 2, Style::Hex}, {"iChannelNames", 1, Style::Decimal},
+          {"iTerminal", 1, Style::Decimal}}},
+        {0x03, "Audio output terminal",
+         {{"bTerminalID", 1, Style::Decimal}, {"wTerminalType", 2, Style::Hex},
+          {"bAssocTerminal", 1, Style::Decimal}, {"bSourceID", 1, Style::Decimal},
+          {"iTerminal", 1, Style::Decimal}}},
+        {0x04, "Audio mixer unit", {{"bUnitID", 1, Style::Decimal}, {"bNrInPins", 1, Style::Decimal}}},
+        {0x05, "Audio selector unit",
+         {{"bUnitID", 1, Style::Decimal}, {"bNrInPins", 1, Style::Decimal}}},
+        {0x06, "Audio feature unit",
+         {{"bUnitID", 1, Style::Decimal}, {"bSourceID", 1, Style::Decimal},
+          {"bControlSize", 1, Style::Decimal}}},
+    };
+    static const std::vector<AudioLayout> kTwo = {
+        {0x01, "Audio control interface header",
+         {{"bcdADC", 2, Style::Bcd}, {"bCategory", 1, Style::Hex},
+          {"wTotalLength", 2, Style::Decimal}, {"bmControls", 1, Style::Hex}}},
+        {0x02, "Audio input terminal",
+         {{"bTerminalID", 1, Style::Decimal}, {"wTerminalType", 2, Style::Hex},
+          {"bAssocTerminal", 1, Style::Decimal}, {"bCSourceID", 1, Style::Decimal},
+          {"bNrChannels", 1, Style::Decimal}, {"bmChannelConfig", 4, Style::Hex},
+          {"iChannelNames", 1, Style::Decimal}, {"bmControls", 2, Style::Hex},
+          {"iTerminal", 1, Style::Decimal}}},
+        {0x03, "Audio output terminal",
+         {{"bTerminalID", 1, Style::Decimal}, {"wTerminalType", 2, Style::Hex},
+          {"bAssocTerminal", 1, Style::Decimal}, {"bSourceID", 1, Style::Decimal},
+          {"bCSourceID", 1, Style::Decimal}, {"bmControls", 2, Style::Hex},
+          {"iTerminal", 1, Style::Decimal}}},
+        {0x04, "Audio mixer unit", {{"bUnitID", 1, Style::Decimal}, {"bNrInPins", 1, Style::Decimal}}},
+        {0x05, "Audio selector unit",
+         {{"bUnitID", 1, Style::Decimal}, {"bNrInPins", 1, Style::Decimal}}},
+        {0x06, "Audio feature unit",
+         {{"bUnitID", 1, Style::Decimal}, {"bSourceID", 1, Style::Decimal}}},
+        {0x0A, "Audio clock source",
+         {{"bClockID", 1, Style::Decimal}, {"bmAttributes", 1, Style::Hex},
+          {"bmControls", 1, Style::Hex}, {"bAssocTerminal", 1, Style::Decimal},
+          {"iClockSource", 1, Style::Decimal}}},
+    };
+    return version2 ? kTwo : kOne;
+}
+
+const std::vector<AudioLayout>& AudioStreaming(bool version2) {
+    static const std::vector<AudioLayout> kOne = {
+        {0x01, "Audio streaming interface",
+         {{"bTerminalLink", 1, Style::Decimal}, {"bDelay", 1, Style::Decimal},
+          {"wFormatTag", 2, Style::Hex}}},
+        {0x02, "Audio format type",
+         {{"bFormatType", 1, Style::Decimal}, {"bNrChannels", 1, Style::Decimal},
+          {"bSubframeSize", 1, Style::Decimal}, {"bBitResolution", 1, Style::Decimal},
+          {"bSamFreqType", 1, Style::Decimal}}},
+    };
+    static const std::vector<AudioLayout> kTwo = {
+        {0x01, "Audio streaming interface",
+         {{"bTerminalLink", 1, Style::Decimal}, {"bmControls", 1, Style::Hex},
+          {"bFormatType", 1, Style::Decimal}, {"bmFormats", 4, Style::Hex},
+          {"bNrChannels", 1, Style::Decimal}, {"bmChannelConfig", 4, Style::Hex},
+          {"iChannelNames", 1, Style::Decimal}}},
+        {0x02, "Audio format type",
+         {{"bFormatType", 1, Style::Decimal}, {"bSubslotSize", 1, Style::Decimal},
+          {"bBitResolution", 1, Style::Decimal}}},
+    };
+    return version2 ? kTwo : kOne;
+}
+
+const std::vector<AudioLayout>& AudioEndpoint(bool version2) {
+    static const std::vector<AudioLayout> kOne = {
+        {0x01, "Audio data endpoint",
+         {{"bmAttributes", 1, Style::Hex}, {"bLockDelayUnits", 1, Style::Decimal},
+          {"wLockDelay", 2, Style::Decimal}}},
+    };
+    static const std::vector<AudioLayout> kTwo = {
+        {0x01, "Audio data endpoint",
+         {{"bmAttributes", 1, Style::Hex}, {"bmControls", 1, Style::Hex},
+          {"bLockDelayUnits", 1, Style::Decimal}, {"wLockDelay", 2, Style::Decimal}}},
+    };
+    return version2 ? kTwo : kOne;
+}
+
+// A class-specific descriptor of an audio interface, or nothing for one not laid out above.
+std::optional<Block> AudioAt(Bytes bytes, std::size_t p, std::size_t length, std::uint8_t subclass,
+                             std::uint8_t protocol) {
+    if (length < 3) return std::nullopt;
+    const bool version2 = protocol == 0x20;
+    const bool endpoint = bytes[p + 1] == 0x25;
+    const std::vector<AudioLayout>* layouts = nullptr;
+    if (endpoint) {
+        layouts = &AudioEndpoint(version2);
+    } else if (subclass == 0x01) {
+        layouts = &AudioControl(version2);
+    } else if (subclass == 0x02) {
+        layouts = &AudioStreaming(version2);
+    } else {
+        return std::nullopt;
+    }
+    const std::uint8_t subtype = bytes[p + 2];
+    for (const AudioLayout& layout : *layouts) {
+        if (layout.subtype != subtype) continue;
+        std::size_t need = 3;
+        for (const AudioField& field : layout.fields) need += field.size;
+        if (length < need) return std::nullopt;
+        Block block = Start(BlockKind::OtherDescriptor,
+                            (std::string(layout.title) + (version2 ? " (Audio 2.0)" : " (Audio 1.0)")).c_str(),
+                            p, length);
+        AddHeader(block, bytes, p);
+        AddField(block, bytes, p + 2, 1, "bDescriptorSubtype", Style::Hex);
+        std::size_t q = p + 3;
+        for (const AudioField& field : layout.fields) {
+            AddField(block, bytes, q, field.size, field.name, field.style);
+            q += field.size;
+        }
+        // A 1.0 format type I lists its sample rates, three bytes each.
+        if (!endpoint && !version2 && subclass == 0x02 && subtype == 0x02 &&
+            bytes[p + 3] == 1) {
+            const std::size_t rates = bytes[p + 7] == 0 ? 2 : bytes[p + 7];
+            for (std::size_t i = 0; i < rates && q + 3 <= p + length; ++i, q += 3) {
+                AddField(block, bytes, q, 3, "tSamFreq", Style::Decimal, "Hz");
+            }
+        }
+        KeepRest(block, q - p);
+        return block;
+    }
+    return std::nullopt;
+}
+
 std::string OtherTitle(std::uint8_t type) {
     switch (type) {
         case 0x24:
@@ -255,9 +404,9 @@ std::string OtherTitle(std::uint8_t type) {
     }
 }
 
-Block OtherAt(Bytes bytes, std::size_t p, std::size_t length) {
+Block OtherAt(Bytes bytes, std::size_t p, std::size_t length, std::string title = {}) {
     Block block = Start(BlockKind::OtherDescriptor, "", p, length);
-    block.title = OtherTitle(bytes[p + 1]);
+    block.title = title.empty() ? OtherTitle(bytes[p + 1]) : std::move(title);
     AddHeader(block, bytes, p);
     KeepRest(block, 2);
     return block;
@@ -363,8 +512,10 @@ std::optional<Block> DeviceDescriptorAt(Bytes bytes, std::size_t p, bool firstEi
     AddField(block, bytes, p + 7, 1, "bMaxPacketSize0", Style::Decimal,
              bytes[p + 7] == 9 ? "512 bytes (2^9)" : "");
     if (firstEightOnly) return block;
-    AddField(block, bytes, p + 8, 2, "idVendor", Style::Hex);
-    AddField(block, bytes, p + 10, 2, "idProduct", Style::Hex);
+    const auto vendor = static_cast<std::uint16_t>(Read(bytes, p + 8, 2));
+    AddField(block, bytes, p + 8, 2, "idVendor", Style::Hex, VendorName(vendor));
+    AddField(block, bytes, p + 10, 2, "idProduct", Style::Hex,
+             ProductName(vendor, static_cast<std::uint16_t>(Read(bytes, p + 10, 2))));
     AddField(block, bytes, p + 12, 2, "bcdDevice", Style::Bcd);
     AddField(block, bytes, p + 14, 1, "iManufacturer", Style::Decimal,
              StringIndexMeaning(bytes[p + 14]));
@@ -428,7 +579,10 @@ std::optional<Block> ConfigurationHeaderAt(Bytes bytes, std::size_t p) {
     return block;
 }
 
-std::optional<Block> ConfigurationPartAt(Bytes bytes, std::size_t p, std::size_t length) {
+std::optional<Block> ConfigurationPartAt(Bytes bytes, std::size_t p, std::size_t length,
+                                         std::uint8_t interfaceClass,
+                                         std::uint8_t interfaceSubclass,
+                                         std::uint8_t interfaceProtocol) {
     if (length < 2 || p + length > bytes.size()) return std::nullopt;
     switch (bytes[p + 1]) {
         case kInterface:
@@ -438,7 +592,11 @@ std::optional<Block> ConfigurationPartAt(Bytes bytes, std::size_t p, std::size_t
         case kEndpoint:
             return EndpointAt(bytes, p, length);
         case kHid:
-            return HidAt(bytes, p, length);
+            // Some vendors' own descriptors use type 0x21 too (the wired XInput-style
+            // controllers' among them): one not shaped like a HID descriptor is kept as bytes.
+            if (auto hid = HidAt(bytes, p, length)) return hid;
+            return OtherAt(bytes, p, length, "Descriptor of type 0x21, not shaped like a HID "
+                                             "descriptor (vendor-specific)");
         // Descriptors that a host asks for on their own never stand inside a configuration.
         case kDevice:
         case kConfiguration:
@@ -448,23 +606,35 @@ std::optional<Block> ConfigurationPartAt(Bytes bytes, std::size_t p, std::size_t
         case kBos:
         case kDeviceCapability:
         case kReport:
+        case 0x00:
             return std::nullopt;
+        case 0x24:
+        case 0x25:
+            if (interfaceClass == 0x01) {
+                if (auto audio = AudioAt(bytes, p, length, interfaceSubclass, interfaceProtocol)) {
+                    return audio;
+                }
+            }
+            return OtherAt(bytes, p, length);
         default:
             return OtherAt(bytes, p, length);
     }
 }
 
 std::optional<Block> StringDescriptorAt(Bytes bytes, std::size_t p, bool afterDescriptor) {
-    if (p + 4 > bytes.size()) return std::nullopt;
+    if (p + 2 > bytes.size()) return std::nullopt;
     const std::size_t length = bytes[p];
-    if (length < 4 || length % 2 != 0 || bytes[p + 1] != kString || p + length > bytes.size()) {
-        return std::nullopt;
-    }
+    if (length < 2 || bytes[p + 1] != kString || p + length > bytes.size()) return std::nullopt;
+    // Strings shorter than two characters, and odd lengths, only where a host asked for a
+    // string: right after another descriptor.
+    const bool odd = length % 2 != 0;
+    if ((length < 4 || odd) && !afterDescriptor) return std::nullopt;
     const std::size_t units = (length - 2) / 2;
     Block block = Start(BlockKind::String, "String descriptor", p, length);
+    if (odd) block.note = "odd bLength: the last byte is half a character";
 
     // String descriptor 0 lists language IDs instead of text.
-    bool languages = true;
+    bool languages = units > 0;
     for (std::size_t i = 0; i < units && languages; ++i) {
         languages =
             !LanguageName(static_cast<std::uint16_t>(Read(bytes, p + 2 + 2 * i, 2))).empty();
@@ -484,15 +654,16 @@ std::optional<Block> StringDescriptorAt(Bytes bytes, std::size_t p, bool afterDe
     bool ascii = true;
     if (!Utf16ToUtf8(bytes, p + 2, units, &block.text, &characters, &ascii)) return std::nullopt;
     if (ascii) {
-        if (characters < 2) return std::nullopt;
+        if (characters < 2 && !afterDescriptor) return std::nullopt;
     } else {
         std::size_t alphanumerics = 0;
         if (!OneScript(bytes, p + 2, units, &alphanumerics) ||
-            !(afterDescriptor ? characters >= 2 : alphanumerics >= 2 && characters >= 4)) {
+            !(afterDescriptor || (alphanumerics >= 2 && characters >= 4))) {
             return std::nullopt;
         }
     }
     AddHeader(block, bytes, p);
+    if (odd) KeepRest(block, length - 1);
     return block;
 }
 

@@ -28,7 +28,11 @@ std::optional<Block> ConfigurationHeaderAt(Bytes bytes, std::size_t p);
 // A descriptor of `length` bytes that stands inside a configuration: interface, interface
 // association, endpoint, HID, or any other type kept as bytes. Nothing when a type the
 // configuration may hold is malformed, or the type cannot stand inside a configuration.
-std::optional<Block> ConfigurationPartAt(Bytes bytes, std::size_t p, std::size_t length);
+// The class, subclass and protocol of the interface it follows decode class-specific ones.
+std::optional<Block> ConfigurationPartAt(Bytes bytes, std::size_t p, std::size_t length,
+                                         std::uint8_t interfaceClass = 0,
+                                         std::uint8_t interfaceSubclass = 0,
+                                         std::uint8_t interfaceProtocol = 0);
 
 // A string descriptor: text of two characters or more, or the language IDs of string descriptor
 // 0. Text beyond ASCII counts only in one script (and ASCII beside it), and only when it comes

@@ -1,5 +1,7 @@
 #include "inspect/usb_names.h"
 
+#include "inspect/usb_ids.h"
+
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -14,7 +16,9 @@ std::string Lookup(const std::pair<Key, const char*> (&table)[N], Key key) {
     return it == std::end(table) ? std::string() : std::string(it->second);
 }
 
-// USB 2.0 table 9-5, the later standards' additions and the HID class's own.
+// USB 2.0 table 9-5, the later standards' additions and the HID class's own. The USB ID
+// database has no descriptor types (but the HID class's three) and no device capability types,
+// so these two short tables stay here.
 constexpr std::pair<std::uint8_t, const char*> kDescriptorTypes[] = {
     {0x01, "DEVICE"},
     {0x02, "CONFIGURATION"},
@@ -36,99 +40,6 @@ constexpr std::pair<std::uint8_t, const char*> kDescriptorTypes[] = {
     {0x25, "CS_ENDPOINT"},
     {0x30, "SUPERSPEED_USB_ENDPOINT_COMPANION"},
     {0x31, "SUPERSPEEDPLUS_ISOCHRONOUS_ENDPOINT_COMPANION"},
-};
-
-constexpr std::pair<std::uint8_t, const char*> kClasses[] = {
-    {0x00, "defined by each interface"},
-    {0x01, "Audio"},
-    {0x02, "Communications and CDC Control"},
-    {0x03, "HID"},
-    {0x05, "Physical"},
-    {0x06, "Image"},
-    {0x07, "Printer"},
-    {0x08, "Mass Storage"},
-    {0x09, "Hub"},
-    {0x0A, "CDC-Data"},
-    {0x0B, "Smart Card"},
-    {0x0D, "Content Security"},
-    {0x0E, "Video"},
-    {0x0F, "Personal Healthcare"},
-    {0x10, "Audio/Video Devices"},
-    {0x11, "Billboard Device"},
-    {0x12, "USB Type-C Bridge"},
-    {0xDC, "Diagnostic Device"},
-    {0xE0, "Wireless Controller"},
-    {0xEF, "Miscellaneous"},
-    {0xFE, "Application Specific"},
-    {0xFF, "Vendor Specific"},
-};
-
-// HID 1.11, section 6.2.1.
-constexpr const char* kCountries[] = {
-    "not localized",
-    "Arabic",
-    "Belgian",
-    "Canadian-Bilingual",
-    "Canadian-French",
-    "Czech Republic",
-    "Danish",
-    "Finnish",
-    "French",
-    "German",
-    "Greek",
-    "Hebrew",
-    "Hungary",
-    "International (ISO)",
-    "Italian",
-    "Japan (Katakana)",
-    "Korean",
-    "Latin American",
-    "Netherlands/Dutch",
-    "Norwegian",
-    "Persian (Farsi)",
-    "Poland",
-    "Portuguese",
-    "Russia",
-    "Slovakia",
-    "Spanish",
-    "Swedish",
-    "Swiss/French",
-    "Swiss/German",
-    "Switzerland",
-    "Taiwan",
-    "Turkish-Q",
-    "UK",
-    "US",
-    "Yugoslavia",
-    "Turkish-F",
-};
-
-// The language IDs USB devices commonly list.
-constexpr std::pair<std::uint16_t, const char*> kLanguages[] = {
-    {0x0404, "Chinese (Taiwan)"},
-    {0x0405, "Czech"},
-    {0x0406, "Danish"},
-    {0x0407, "German (Standard)"},
-    {0x0408, "Greek"},
-    {0x0409, "English (United States)"},
-    {0x040A, "Spanish (Traditional Sort)"},
-    {0x040B, "Finnish"},
-    {0x040C, "French (Standard)"},
-    {0x040E, "Hungarian"},
-    {0x0410, "Italian (Standard)"},
-    {0x0411, "Japanese"},
-    {0x0412, "Korean"},
-    {0x0413, "Dutch (Netherlands)"},
-    {0x0414, "Norwegian (Bokmal)"},
-    {0x0415, "Polish"},
-    {0x0416, "Portuguese (Brazil)"},
-    {0x0419, "Russian"},
-    {0x041D, "Swedish"},
-    {0x041F, "Turkish"},
-    {0x0804, "Chinese (PRC)"},
-    {0x0809, "English (United Kingdom)"},
-    {0x0816, "Portuguese (Standard)"},
-    {0x0C0A, "Spanish (Modern Sort)"},
 };
 
 constexpr std::pair<std::uint8_t, const char*> kCapabilities[] = {
@@ -153,41 +64,37 @@ std::string DescriptorTypeName(std::uint8_t type) {
     return Lookup(kDescriptorTypes, type);
 }
 
-std::string ClassName(std::uint8_t classCode) {
-    return Lookup(kClasses, classCode);
-}
+std::string ClassName(std::uint8_t classCode) { return Database().deviceClass(classCode); }
 
-std::string HidSubclassName(std::uint8_t subclass) {
-    switch (subclass) {
-        case 0:
-            return "no subclass";
-        case 1:
-            return "boot interface";
-        default:
-            return {};
-    }
-}
+std::string HidSubclassName(std::uint8_t subclass) { return Database().subclass(0x03, subclass); }
 
 std::string HidProtocolName(std::uint8_t subclass, std::uint8_t protocol) {
-    if (protocol == 0) return "none";
-    // The keyboard and mouse protocols are defined for boot interfaces only.
-    if (subclass != 1) return {};
-    switch (protocol) {
-        case 1:
-            return "keyboard";
-        case 2:
-            return "mouse";
-        default:
-            return {};
-    }
+    return Database().protocol(0x03, subclass, protocol);
 }
 
-std::string HidCountryName(std::uint8_t code) {
-    return code < std::size(kCountries) ? std::string(kCountries[code]) : std::string();
+std::string HidCountryName(std::uint8_t code) { return Database().country(code); }
+
+std::string LanguageName(std::uint16_t langId) { return Database().language(langId); }
+
+std::string VendorName(std::uint16_t vendor) { return Database().vendor(vendor); }
+
+std::string ProductName(std::uint16_t vendor, std::uint16_t product) {
+    return Database().product(vendor, product);
 }
 
-std::string LanguageName(std::uint16_t langId) {
-    return Lookup(kLanguages, langId);
+std::string UsagePageName(std::uint16_t page) {
+    if (page >= 0xFF00) return "Vendor-defined";
+    return Database().usagePage(page);
+}
+
+std::string UsageName(std::uint16_t page, std::uint16_t id) {
+    std::string name = Database().usage(page, id);
+    if (!name.empty()) return name;
+    // The Button and Ordinal pages name their usages by rule ("Button n", "Instance n"); the
+    // database lists the first few only.
+    if (page == 0x09 && id != 0) return "Button " + std::to_string(id);
+    if (page == 0x0A && id != 0) return "Instance " + std::to_string(id);
+    return {};
 }
 
 std::string DeviceCapabilityName(std::uint8_t type) {

@@ -2,29 +2,10 @@
 
 #include <vector>
 
+#include "hid/hid_items.h"
+
 namespace tarvik {
 namespace {
-
-// Item types and the tags this reader acts on (HID 1.11, 6.2.2).
-constexpr std::uint8_t kTypeMain = 0;
-constexpr std::uint8_t kTypeGlobal = 1;
-constexpr std::uint8_t kTypeLocal = 2;
-
-constexpr std::uint8_t kMainInput = 0x8;
-constexpr std::uint8_t kMainOutput = 0x9;
-constexpr std::uint8_t kMainCollection = 0xA;
-constexpr std::uint8_t kMainEndCollection = 0xC;
-
-constexpr std::uint8_t kGlobalUsagePage = 0x0;
-constexpr std::uint8_t kGlobalReportSize = 0x7;
-constexpr std::uint8_t kGlobalReportId = 0x8;
-constexpr std::uint8_t kGlobalReportCount = 0x9;
-constexpr std::uint8_t kGlobalPush = 0xA;
-constexpr std::uint8_t kGlobalPop = 0xB;
-
-constexpr std::uint8_t kLocalUsage = 0x0;
-
-constexpr std::uint8_t kLongItemPrefix = 0xFE;
 
 constexpr std::uint32_t kVendorUsagePageFirst = 0xFF00;
 constexpr std::uint32_t kVendorUsagePageLast = 0xFFFF;
@@ -51,46 +32,37 @@ std::optional<HidReportDescriptorSummary> SummarizeReportDescriptor(
     int depth = 0;
     bool sawTopLevel = false;
 
+    using hid::ItemType;
     std::size_t at = 0;
     while (at < descriptor.size()) {
-        const std::uint8_t prefix = descriptor[at];
-        if (prefix == kLongItemPrefix) {
-            // A long item: data size, tag, then the data; it carries nothing this reader needs.
-            if (at + 1 >= descriptor.size()) return std::nullopt;
-            const std::size_t size = descriptor[at + 1];
-            if (at + 3 + size > descriptor.size()) return std::nullopt;
-            at += 3 + size;
-            continue;
-        }
-        const std::size_t size = (prefix & 0x3) == 3 ? 4 : (prefix & 0x3);
-        const std::uint8_t type = (prefix >> 2) & 0x3;
-        const std::uint8_t tag = prefix >> 4;
-        if (at + 1 + size > descriptor.size()) return std::nullopt;
-        std::uint32_t value = 0;
-        for (std::size_t i = 0; i < size; ++i) {
-            value |= static_cast<std::uint32_t>(descriptor[at + 1 + i]) << (8 * i);
-        }
-        at += 1 + size;
+        hid::Item item;
+        if (!hid::ReadItem(descriptor, at, descriptor.size(), &item)) return std::nullopt;
+        at += item.size;
+        // Long items carry nothing this reader needs.
+        const ItemType type = item.type;
+        const std::uint8_t tag = item.tag;
+        const std::uint32_t value = item.data;
+        const std::size_t size = item.dataSize;
 
-        if (type == kTypeGlobal) {
+        if (type == ItemType::Global) {
             switch (tag) {
-                case kGlobalUsagePage:
+                case hid::global_tag::kUsagePage:
                     globals.usagePage = value;
                     break;
-                case kGlobalReportSize:
+                case hid::global_tag::kReportSize:
                     globals.reportSize = value;
                     break;
-                case kGlobalReportCount:
+                case hid::global_tag::kReportCount:
                     globals.reportCount = value;
                     break;
-                case kGlobalReportId:
+                case hid::global_tag::kReportId:
                     globals.reportId = static_cast<std::uint8_t>(value);
                     summary.numbered = true;
                     break;
-                case kGlobalPush:
+                case hid::global_tag::kPush:
                     pushed.push_back(globals);
                     break;
-                case kGlobalPop:
+                case hid::global_tag::kPop:
                     if (pushed.empty()) return std::nullopt;
                     globals = pushed.back();
                     pushed.pop_back();
@@ -98,32 +70,32 @@ std::optional<HidReportDescriptorSummary> SummarizeReportDescriptor(
                 default:
                     break;
             }
-        } else if (type == kTypeLocal) {
-            if (tag == kLocalUsage && size == 4 && depth == 0 && !sawTopLevel) {
+        } else if (type == ItemType::Local) {
+            if (tag == hid::local_tag::kUsage && size == 4 && depth == 0 && !sawTopLevel) {
                 firstUsagePage = value >> 16;
             }
-        } else if (type == kTypeMain) {
+        } else if (type == ItemType::Main) {
             switch (tag) {
-                case kMainInput:
-                case kMainOutput: {
+                case hid::main_tag::kInput:
+                case hid::main_tag::kOutput: {
                     // Counted in 64 bits: a descriptor may claim sizes no device could have.
                     const std::uint64_t bits =
                         std::uint64_t{globals.reportSize} * globals.reportCount;
                     HidReportLengths& lengths = summary.reports[globals.reportId];
                     std::uint32_t& total =
-                        tag == kMainInput ? lengths.inputBits : lengths.outputBits;
+                        tag == hid::main_tag::kInput ? lengths.inputBits : lengths.outputBits;
                     const std::uint64_t sum = total + bits;
                     total = sum > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(sum);
                     break;
                 }
-                case kMainCollection:
+                case hid::main_tag::kCollection:
                     if (depth == 0 && !sawTopLevel) {
                         summary.topLevelUsagePage = firstUsagePage.value_or(globals.usagePage);
                         sawTopLevel = true;
                     }
                     ++depth;
                     break;
-                case kMainEndCollection:
+                case hid::main_tag::kEndCollection:
                     if (depth == 0) return std::nullopt;
                     --depth;
                     break;

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the report inspector, as a whole report file and as enumeration data
 // behind a descriptor set of a real device, so that the fuzzer starts deep in configurations,
-// strings and report descriptors. Every inspection is also listed and turned into data, which
+// strings and report descriptors, and the checks run on what they decode. Every inspection is also listed and turned into data, which
 // touch every offset the inspection recorded: none may fall outside the file.
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +16,13 @@ using namespace tarvik::inspect;
 
 void InspectAndShow(const std::vector<std::uint8_t>& file) {
     const Inspection inspection = InspectReport(file);
+    // Every finding concerns bytes of the file, and says what it found.
+    for (const Finding& finding : inspection.findings) {
+        if (finding.offset + finding.length > file.size() || finding.message.empty() ||
+            finding.check.empty()) {
+            __builtin_trap();
+        }
+    }
     const std::string listing = ListInspection(inspection, file, "fuzz");
     const auto json = InspectionJson(inspection, file, "fuzz");
     // Everything the inspection names is text a JSON writer accepts.

@@ -63,12 +63,12 @@ void ExpectTiled(const std::vector<Block>& blocks, std::size_t from, std::size_t
 }
 
 const std::vector<std::string> kKeyboardItems = {
-    "0 Usage Page (Generic Desktop)",
+    "0 Usage Page (Generic Desktop Controls)",
     "0 Usage (Keyboard)",
     "0 Collection (Application)",
-    "1 Usage Page (Keyboard/Keypad)",
-    "1 Usage Minimum (Keyboard LeftControl)",
-    "1 Usage Maximum (Keyboard Right GUI)",
+    "1 Usage Page (Keyboard)",
+    "1 Usage Minimum (Control Left)",
+    "1 Usage Maximum (GUI Right)",
     "1 Logical Minimum (0)",
     "1 Logical Maximum (1)",
     "1 Report Size (1)",
@@ -79,8 +79,8 @@ const std::vector<std::string> kKeyboardItems = {
     "1 Input (Constant, Array, Absolute)",
     "1 Report Count (5)",
     "1 Report Size (1)",
-    "1 Usage Page (LED)",
-    "1 Usage Minimum (Num Lock)",
+    "1 Usage Page (LEDs)",
+    "1 Usage Minimum (NumLock)",
     "1 Usage Maximum (Kana)",
     "1 Output (Data, Variable, Absolute)",
     "1 Report Count (1)",
@@ -90,22 +90,22 @@ const std::vector<std::string> kKeyboardItems = {
     "1 Report Size (8)",
     "1 Logical Minimum (0)",
     "1 Logical Maximum (101)",
-    "1 Usage Page (Keyboard/Keypad)",
-    "1 Usage Minimum (Reserved (no event indicated))",
-    "1 Usage Maximum (Keyboard Application)",
+    "1 Usage Page (Keyboard)",
+    "1 Usage Minimum (No Event)",
+    "1 Usage Maximum (Keyboard Application (Windows Key for Win95 or Compose))",
     "1 Input (Data, Array, Absolute)",
     "0 End Collection",
 };
 
 const std::vector<std::string> kMouseItems = {
-    "0 Usage Page (Generic Desktop)",
+    "0 Usage Page (Generic Desktop Controls)",
     "0 Usage (Mouse)",
     "0 Collection (Application)",
     "1 Usage (Pointer)",
     "1 Collection (Physical)",
-    "2 Usage Page (Button)",
-    "2 Usage Minimum (Button 1)",
-    "2 Usage Maximum (Button 3)",
+    "2 Usage Page (Buttons)",
+    "2 Usage Minimum (Button 1 (Primary))",
+    "2 Usage Maximum (Button 3 (Tertiary))",
     "2 Logical Minimum (0)",
     "2 Logical Maximum (1)",
     "2 Report Count (3)",
@@ -114,9 +114,9 @@ const std::vector<std::string> kMouseItems = {
     "2 Report Count (1)",
     "2 Report Size (5)",
     "2 Input (Constant, Array, Absolute)",
-    "2 Usage Page (Generic Desktop)",
-    "2 Usage (X)",
-    "2 Usage (Y)",
+    "2 Usage Page (Generic Desktop Controls)",
+    "2 Usage (Direction-X)",
+    "2 Usage (Direction-Y)",
     "2 Logical Minimum (-127)",
     "2 Logical Maximum (127)",
     "2 Report Size (8)",
@@ -127,13 +127,13 @@ const std::vector<std::string> kMouseItems = {
 };
 
 const std::vector<std::string> kGamePadItems = {
-    "0 Usage Page (Generic Desktop)",
-    "0 Usage (Game Pad)",
+    "0 Usage Page (Generic Desktop Controls)",
+    "0 Usage (Gamepad)",
     "0 Collection (Application)",
     "1 Usage (Pointer)",
     "1 Collection (Physical)",
-    "2 Usage (X)",
-    "2 Usage (Y)",
+    "2 Usage (Direction-X)",
+    "2 Usage (Direction-Y)",
     "2 Logical Minimum (-1)",
     "2 Logical Maximum (1)",
     "2 Report Size (2)",
@@ -143,8 +143,8 @@ const std::vector<std::string> kGamePadItems = {
     "1 Report Size (4)",
     "1 Report Count (1)",
     "1 Input (Constant, Variable, Absolute)",
-    "1 Usage Page (Button)",
-    "1 Usage Minimum (Button 1)",
+    "1 Usage Page (Buttons)",
+    "1 Usage Minimum (Button 1 (Primary))",
     "1 Usage Maximum (Button 6)",
     "1 Logical Minimum (0)",
     "1 Logical Maximum (1)",
@@ -169,8 +169,8 @@ TEST(InspectReport, KeyboardDecodesFieldByFieldAndItemByItem) {
     EXPECT_EQ(Fields(inspection.enumerationData[0]),
               (std::vector<std::string>{
                   "bLength 18", "bDescriptorType 1 DEVICE", "bcdUSB 1.10",
-                  "bDeviceClass 0x00 defined by each interface", "bDeviceSubClass 0x00",
-                  "bDeviceProtocol 0x00", "bMaxPacketSize0 8", "idVendor 0x1234",
+                  "bDeviceClass 0x00 (Defined at Interface level)", "bDeviceSubClass 0x00",
+                  "bDeviceProtocol 0x00", "bMaxPacketSize0 8", "idVendor 0x1234 Brain Actuated Technologies",
                   "idProduct 0x5678", "bcdDevice 1.00", "iManufacturer 4", "iProduct 14",
                   "iSerialNumber 48", "bNumConfigurations 1"}));
 
@@ -186,12 +186,12 @@ TEST(InspectReport, KeyboardDecodesFieldByFieldAndItemByItem) {
     EXPECT_EQ(Fields(configuration.children[0]),
               (std::vector<std::string>{"bLength 9", "bDescriptorType 4 INTERFACE",
                                         "bInterfaceNumber 0", "bAlternateSetting 0",
-                                        "bNumEndpoints 1", "bInterfaceClass 0x03 HID",
-                                        "bInterfaceSubClass 0x01 boot interface",
-                                        "bInterfaceProtocol 0x01 keyboard", "iInterface 0 no string"}));
+                                        "bNumEndpoints 1", "bInterfaceClass 0x03 Human Interface Device",
+                                        "bInterfaceSubClass 0x01 Boot Interface Subclass",
+                                        "bInterfaceProtocol 0x01 Keyboard", "iInterface 0 no string"}));
     EXPECT_EQ(Fields(configuration.children[1]),
               (std::vector<std::string>{"bLength 9", "bDescriptorType 33 HID", "bcdHID 1.01",
-                                        "bCountryCode 0 not localized", "bNumDescriptors 1",
+                                        "bCountryCode 0 Not supported", "bNumDescriptors 1",
                                         "bDescriptorType 0x22 REPORT", "wDescriptorLength 63"}));
     EXPECT_EQ(Fields(configuration.children[2]),
               (std::vector<std::string>{"bLength 7", "bDescriptorType 5 ENDPOINT",
@@ -217,10 +217,10 @@ TEST(InspectReport, MouseAndGamePadReportDescriptors) {
     };
     const Case cases[] = {
         {"mouse", testing::MouseEnumeration(), 50, kMouseItems,
-         {"bInterfaceProtocol 0x02 mouse", "bEndpointAddress 0x81 EP 1 IN",
+         {"bInterfaceProtocol 0x02 Mouse", "bEndpointAddress 0x81 EP 1 IN",
           "wMaxPacketSize 0x0004 4 bytes"}},
         {"game pad", testing::GamePadEnumeration(), 54, kGamePadItems,
-         {"bInterfaceProtocol 0x00 none", "bEndpointAddress 0x81 EP 1 IN",
+         {"bInterfaceProtocol 0x00 None", "bEndpointAddress 0x81 EP 1 IN",
           "wMaxPacketSize 0x0002 2 bytes"}},
     };
     for (const Case& c : cases) {
@@ -272,7 +272,7 @@ TEST(InspectReport, CompositeDeviceAsAHostMeetsIt) {
     EXPECT_EQ(Fields(blocks[3].children[5])[2], "bEndpointAddress 0x82 EP 2 IN");
 
     EXPECT_EQ(blocks[4].languages, std::vector<std::uint16_t>{0x0409});
-    EXPECT_EQ(Fields(blocks[4])[2], "wLANGID 0x0409 English (United States)");
+    EXPECT_EQ(Fields(blocks[4])[2], "wLANGID 0x0409 English (US)");
     EXPECT_EQ(blocks[5].text, "Kbd+Mouse");
     EXPECT_EQ(Items(blocks[6]), kKeyboardItems);
     EXPECT_EQ(Items(blocks[7]), kMouseItems);
@@ -306,7 +306,7 @@ TEST(InspectReport, WhatIsNotRecognisedIsKeptAsBytesWithItsOffset) {
     EXPECT_EQ(other.title, "Class-specific interface descriptor");
     EXPECT_EQ(other.rawOffset, 69u + 18 + 2);
     EXPECT_EQ(other.rawLength, 5u);
-    EXPECT_EQ(Fields(blocks[1].children[0])[5], "bInterfaceClass 0xFF Vendor Specific");
+    EXPECT_EQ(Fields(blocks[1].children[0])[5], "bInterfaceClass 0xFF Vendor Specific Class");
 
     const Block& last = blocks[5];
     EXPECT_EQ(last.note, "the data ends 4 bytes before the configuration's wTotalLength");
@@ -390,7 +390,8 @@ TEST(InspectReport, StringsAndTheirText) {
         {"a control character", testing::Join({testing::kLanguages, {0x06, 0x03, 'A', 0, 0x07, 0}}), ""},
         {"an unpaired surrogate", testing::Join({testing::kLanguages, {0x08, 0x03, 'A', 0, 0x00, 0xD8, 'B', 0}}), ""},
         {"Hangul amid Chinese", testing::Join({testing::kLanguages, {0x08, 0x03, 0x2E, 0x95, 0x00, 0xAC, 0xD8, 0x76}}), ""},
-        {"one character", {0x04, 0x03, 'g', 0}, ""},
+        {"one character, after nothing recognised", {0x04, 0x03, 'g', 0}, ""},
+        {"one character after the language list", testing::Join({testing::kLanguages, {0x04, 0x03, 0x20, 0x00}}), " "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
