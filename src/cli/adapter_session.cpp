@@ -1,15 +1,13 @@
 #include "cli/adapter_session.h"
 
-#include <cctype>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 
 #include "cli/explanations.h"
 #include "cli/report_destination.h"
-#include "cli/terminal_display.h"
+#include "cli/session_view.h"
 #include "cli/terminal_io.h"
 #include "discovery/adapter_discovery.h"
 #include "firmware/flash_layout.h"
@@ -18,12 +16,14 @@
 #include "link/adapter_link.h"
 #include "link/enum_data_buffer.h"
 #include "link/link_messages.h"
+#include "link/message_texts.h"
 #include "link/link_worker.h"
 #include "platform/device_broadcast.h"
 #include "platform/device_installation.h"
 #include "platform/hid_interface_path.h"
 #include "platform/single_instance.h"
 #include "platform/thread_messages.h"
+#include "report/save_test_report.h"
 
 namespace tarvik::cli {
 namespace {
@@ -38,40 +38,21 @@ constexpr std::uint32_t kTickMs = 100;
 constexpr std::string_view kAdapterName = "the Tarvik adapter (USB 0E3A:B370)";
 constexpr std::string_view kUpgradeCommand = "tarvik-diagnose-cli upgrade";
 
-// The window program's texts for a refused diagnosis, with what to do about each.
-struct DiagnoseErrorText {
-    const char* message;
-    const char* explanation;
-};
-constexpr DiagnoseErrorText kDiagnoseErrors[] = {
-    {"Working Mode Error.\n\n",
-     "The adapter runs the diagnose firmware but is not in diagnose mode. Unplug it from the "
-     "computer, plug the device to be diagnosed into it, and connect it again."},
-    {"Memory Error.\n\n",
-     "The computer ran out of memory for the enumeration data. Close other programs and run the "
-     "command again."},
-    {"Enum Data Length Error.\n\n",
-     "The adapter holds no enumeration data: it has not captured a device yet. Plug the device to "
-     "be diagnosed into the adapter, then connect the adapter to the computer again."},
+// What to do about each reason the adapter gives for refusing the diagnosis, in the order of
+// the reasons (kDiagnoseErrorWorkingMode, kDiagnoseErrorMemory, kDiagnoseErrorEnumLength).
+constexpr const char* kDiagnoseErrorExplanations[] = {
+    "The adapter runs the diagnose firmware but is not in diagnose mode. Unplug it from the "
+     "computer, plug the device to be diagnosed into it, and connect it again.",
+    "The computer ran out of memory for the enumeration data. Close other programs and run the "
+     "command again.",
+    "The adapter holds no enumeration data: it has not captured a device yet. Plug the device to "
+     "be diagnosed into the adapter, then connect the adapter to the computer again.",
 };
 
 // Discovery's timer procedures are plain functions; the session's timers reach it as kWmTimer
 // messages, the way a window without a timer procedure gets them.
 void SessionTimerProc(WindowHandle window, std::uint32_t, std::uintptr_t id, std::uint32_t) {
     DeliverWindowMessage(Message{window, kWmTimer, id, 0});
-}
-
-std::string Version(const std::uint8_t* bytes) {
-    return std::to_string(bytes[0]) + "." + std::to_string(bytes[1]) + "." +
-           std::to_string(bytes[2]);
-}
-
-bool IsDiagnoseVersion(const std::uint8_t* bytes) {
-    return std::memcmp(bytes, kDiagnoseFirmwareVersion, sizeof kDiagnoseFirmwareVersion) == 0;
-}
-
-std::string Seconds(int n) {
-    return std::to_string(n) + (n == 1 ? " second" : " seconds");
 }
 
 // Remembers the answers of the installation queue, so that the session can tell a settle timer
@@ -98,6 +79,7 @@ class AdapterSession final : public WindowMessageReceiver {
         : options_(options),
           loop_(loop),
           console_(console),
+          view_(console),
           stopRequestsCaught_(stopRequestsCaught) {}
 
     ~AdapterSession() override {
@@ -123,20 +105,20 @@ class AdapterSession final : public WindowMessageReceiver {
     void onFirmwareNeeded(bool recover);
     void onStatus(std::uintptr_t mode, std::intptr_t size);
     void onProgress(unsigned percent);
-    void onAnswer(std::string line, bool ended);
+    void onAnswer(bool yes);
     void onSignal();
     void startUpgrade();
 
     AdapterState adapterState() const;
     std::string waitingText(AdapterState state) const;
     std::string runningText() const;
-    void show(const std::string& text);
     void finish(Outcome outcome);
     Outcome alreadyDiagnoseFirmware(const char* more) const;
 
     const CliOptions& options_;
     MainEventLoop& loop_;
     Console& console_;
+    SessionView view_;
     bool stopRequestsCaught_;
     WindowHandle handle_ = 0;
     std::optional<ObservedInstallationQueue> queue_;
@@ -145,10 +127,8 @@ class AdapterSession final : public WindowMessageReceiver {
     Phase phase_ = Phase::Waiting;
     std::optional<Clock::time_point> deadline_;
     std::string adapterPath_;
-    std::string lastShown_;
-    unsigned ticks_ = 0;
     std::string fromVersion_;
-    std::optional<ProgressMeter> meter_;
+    bool writeProgressSeen_ = false;
     bool warnedAboutStopping_ = false;
     Outcome outcome_;
 };
@@ -158,7 +138,8 @@ Outcome AdapterSession::run(const ServiceInstaller& install) {
 
     std::string error;
     if (const int code = install(loop_, &error); code != 0) {
-        return Failed("", error, "", code);
+        return Failed("", error, "",
+                      code == kExitUsage ? OutcomeKind::Usage : OutcomeKind::Failed);
     }
     if (auto ended = startDiscovery()) return *ended;
     loop_.run();
@@ -170,7 +151,7 @@ std::optional<Outcome> AdapterSession::preflight() {
     // on the adapter's one channel. A lock that cannot be taken at all does not stop the start,
     // as in the window program.
     if (AcquireSingleInstanceLock(kToolInstanceLockName) == SingleInstanceResult::AlreadyExists) {
-        return Failed("Warning ", "\nManager is already running!",
+        return Failed(std::string(kAlreadyRunningTitle), std::string(kAlreadyRunningText),
                       "Another copy of the tool runs in this session (the window program or the "
                       "terminal one), and only one may talk to the adapter. Let it finish, or "
                       "close it, and run the command again.");
@@ -188,8 +169,8 @@ std::optional<Outcome> AdapterSession::preflight() {
     }
     if (options_.command == Command::Upgrade && !options_.yes && !console_.canAsk()) {
         return Failed("Upgrade Firmware", "Installing firmware needs your confirmation.",
-                      "Run the command on a terminal to be asked, or add --yes.", kExitDeclined,
-                      "declined");
+                      "Run the command on a terminal to be asked, or add --yes.",
+                      OutcomeKind::Declined);
     }
     return std::nullopt;
 }
@@ -206,10 +187,8 @@ std::optional<Outcome> AdapterSession::startDiscovery() {
     RegisterAdapterNotification(handle_);
     const std::int32_t worker = StartLinkWorker(handle_);
     if (worker != 0 && worker != kWaitTimeout) {
-        return Failed(
-            "Error",
-            "The adapter link could not be started (error " + std::to_string(worker) + ").",
-            SystemErrorText(worker));
+        return Failed(std::string(kStartupErrorTitle), LinkStartFailureText(worker),
+                      SystemErrorText(worker));
     }
     FindPresentAdapter();
 
@@ -218,14 +197,12 @@ std::optional<Outcome> AdapterSession::startDiscovery() {
     if (!present && options_.command == Command::Status) {
         return Failed("", "No Tarvik adapter is plugged in.",
                       "Connect the adapter to the computer and run the command again.",
-                      kExitNoAdapter, "no_adapter");
+                      OutcomeKind::NoAdapter);
     }
     if (!present && !AdapterNotificationRegistered()) {
-        return Failed("Warning",
-                      "Plugging the Tarvik in or out cannot be followed.\nConnect it before you "
-                      "start this tool.",
-                      "Connect the adapter first, then run the command again.", kExitNoAdapter,
-                      "no_adapter");
+        return Failed(std::string(kNoNotificationsTitle), std::string(kNoNotificationsText),
+                      "Connect the adapter first, then run the command again.",
+                      OutcomeKind::NoAdapter);
     }
     if (options_.timeoutSeconds > 0) {
         deadline_ = Clock::now() + std::chrono::seconds(options_.timeoutSeconds);
@@ -255,8 +232,7 @@ void AdapterSession::receiveMessage(const Message& m) {
             // left to tell about.
             if (phase_ == Phase::Waiting && options_.command == Command::Status) {
                 finish(Failed("", "The Tarvik adapter was pulled out.",
-                              "Connect it again and run the command again.", kExitNoAdapter,
-                              "no_adapter"));
+                              "Connect it again and run the command again.", OutcomeKind::NoAdapter));
                 return;
             }
             tick();
@@ -325,34 +301,16 @@ std::string AdapterSession::runningText() const {
     }
 }
 
-// The changing line on a terminal, with the time left while the deadline counts; elsewhere each
-// new state is noted once, for logs.
-void AdapterSession::show(const std::string& text) {
-    if (console_.drawsStatusLine()) {
-        std::string line = text;
-        if (deadline_) {
-            const auto left = std::chrono::ceil<std::chrono::seconds>(*deadline_ - Clock::now());
-            line +=
-                " (" + Seconds(static_cast<int>(std::max<long long>(0, left.count()))) + " left)";
-        }
-        console_.showStatus(SpinnerLine(ticks_, line));
-    } else if (text != lastShown_ && !console_.json()) {
-        console_.note(text + "...");
-    }
-    lastShown_ = text;
-}
-
 void AdapterSession::tick() {
-    ++ticks_;
     if (const std::string path = CopyAdapterDevicePath(); !path.empty()) adapterPath_ = path;
     if (phase_ == Phase::Waiting) {
         const AdapterState state = adapterState();
         if (state == AdapterState::Requested) stopWaiting();
-        show(phase_ == Phase::Waiting ? waitingText(state) : runningText());
+        view_.show(phase_ == Phase::Waiting ? waitingText(state) : runningText(), deadline_);
     } else if (phase_ == Phase::Running) {
-        show(runningText());
-    } else if (phase_ == Phase::Writing && !meter_) {
-        show("Erasing the adapter's firmware region");
+        view_.show(runningText(), deadline_);
+    } else if (phase_ == Phase::Writing && !writeProgressSeen_) {
+        view_.show("Erasing the adapter's firmware region", deadline_);
     }
 }
 
@@ -373,7 +331,7 @@ void AdapterSession::deadlinePassed() {
             finish(Failed("", "No Tarvik adapter was plugged in within " + limit + ".",
                           "Connect the adapter to the computer (and the device to be diagnosed "
                           "to the adapter), or allow more time with --timeout.",
-                          kExitNoAdapter, "no_adapter"));
+                          OutcomeKind::NoAdapter));
             return;
         case AdapterState::Settling:
             finish(Failed("",
@@ -382,12 +340,12 @@ void AdapterSession::deadlinePassed() {
                               limit + ".",
                           "Wait until the system has finished with the device, or allow more "
                           "time with --timeout.",
-                          kExitNoAdapter, "no_adapter"));
+                          OutcomeKind::NoAdapter));
             return;
         case AdapterState::GivenUp:
             finish(Failed("", "The system could not tell whether it has set up the adapter.",
                           "Unplug the adapter, plug it in again and run the command again.",
-                          kExitNoAdapter, "no_adapter"));
+                          OutcomeKind::NoAdapter));
             return;
         case AdapterState::Requested:
             tick();
@@ -405,8 +363,7 @@ void AdapterSession::onLinkError() {
             std::string(kUpgradeCommand) + "\" before the adapter is used.";
     }
     Outcome outcome =
-        Failed("USB Error", "Please ensure your Tarvik is firmly connected to PC.\n\n" + line,
-               explanation);
+        Failed(std::string(kLinkErrorTitle), std::string(kLinkErrorText) + line, explanation);
     outcome.data["error_line"] = line;
     if (const auto code = LinkErrorCode(line)) outcome.data["error_code"] = *code;
     finish(std::move(outcome));
@@ -421,12 +378,13 @@ void AdapterSession::onReportReady(std::uintptr_t buffer, std::intptr_t length) 
         finish(alreadyDiagnoseFirmware(""));
         return;
     }
-    const int result = SaveReportFile(destination_, {data, size}, options_.force);
+    // The block of this run: the worker stored it before it posted the data.
+    std::uint8_t block[kDeviceInfoBlockSize];
+    CopyDeviceInfoBlock(block);
+    const int result = SaveReportFile(destination_, block, {data, size}, options_.force);
     ReleaseEnumDataBuffer(buffer);
     if (result != 0) {
-        char message[64];
-        std::snprintf(message, sizeof message, "Save File Failure(%d)", result);
-        Outcome outcome = Failed("Error", message, ExplainSaveFailure(result));
+        Outcome outcome = Failed("Error", SaveFailureText(result), ExplainSaveFailure(result));
         outcome.data["path"] = destination_;
         finish(std::move(outcome));
         return;
@@ -451,19 +409,17 @@ void AdapterSession::onDiagnoseError(std::uintptr_t reason) {
                 : ""));
         return;
     }
-    if (reason >= std::size(kDiagnoseErrors)) {
-        finish(Failed("Error", "",
-                      "The adapter refused the diagnosis. Unplug it, plug it in "
-                      "again and run the command again."));
-        return;
-    }
-    finish(Failed("Error", kDiagnoseErrors[reason].message, kDiagnoseErrors[reason].explanation));
+    finish(Failed(std::string(kDiagnoseErrorTitle), std::string(DiagnoseErrorText(reason)),
+                  reason < std::size(kDiagnoseErrorExplanations)
+                      ? kDiagnoseErrorExplanations[reason]
+                      : "The adapter refused the diagnosis. Unplug it, plug it in again and run "
+                        "the command again."));
 }
 
 Outcome AdapterSession::alreadyDiagnoseFirmware(const char* more) const {
     nlohmann::ordered_json data;
     data["installed"] = false;
-    data["firmware_version"] = Version(kDiagnoseFirmwareVersion);
+    data["firmware_version"] = VersionText(kDiagnoseFirmwareVersion);
     return Done("The adapter already runs the diagnose firmware 1.1.0; nothing was installed." +
                     std::string(more) + "\n",
                 std::move(data));
@@ -472,7 +428,7 @@ Outcome AdapterSession::alreadyDiagnoseFirmware(const char* more) const {
 void AdapterSession::onFirmwareNeeded(bool recover) {
     std::uint8_t block[kFirmwareConfigBlockSize];
     CopyFirmwareConfigBlock(block);
-    fromVersion_ = Version(block + kConfigVersionOffset);
+    fromVersion_ = VersionText(block + kConfigVersionOffset);
     if (options_.command != Command::Upgrade) {
         Outcome outcome = recover
                               ? Failed("Upgrade Firmware",
@@ -490,34 +446,28 @@ void AdapterSession::onFirmwareNeeded(bool recover) {
     // The window program's question, its first line as a note and its second as the prompt.
     const std::string question = UpgradeQuestion(block);
     const auto lineEnd = question.find('\n');
-    console_.clearStatus();
-    if (recover) console_.note("The adapter asks for its firmware to be written again.");
-    console_.note(question.substr(0, question.find_last_not_of(' ', lineEnd - 1) + 1));
+    view_.clear();
+    if (recover) view_.note("The adapter asks for its firmware to be written again.");
+    view_.note(question.substr(0, question.find_last_not_of(' ', lineEnd - 1) + 1));
     if (options_.yes) {
         startUpgrade();
         return;
     }
     phase_ = Phase::Asking;
-    console_.ask(question.substr(lineEnd + 1) + " [y/N] ");
-    if (!AnswerReader::Start(loop_, [this](std::string line, bool ended) {
-            onAnswer(std::move(line), ended);
-        })) {
-        onAnswer("", true);
+    if (!view_.askYesNo(question.substr(lineEnd + 1), loop_, [this](bool yes) { onAnswer(yes); })) {
+        view_.endQuestion();
+        onAnswer(false);
     }
 }
 
-void AdapterSession::onAnswer(std::string word, bool ended) {
+void AdapterSession::onAnswer(bool yes) {
     if (phase_ != Phase::Asking) return;
-    word.erase(0, word.find_first_not_of(" \t"));
-    word.erase(word.find_last_not_of(" \t\r") + 1);
-    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ended) console_.note("");
-    if (word == "y" || word == "yes") {
+    if (yes) {
         startUpgrade();
         return;
     }
     Outcome outcome =
-        Failed("", "Upgrade declined: the adapter was not touched.", "", kExitDeclined, "declined");
+        Failed("", "Upgrade declined: the adapter was not touched.", "", OutcomeKind::Declined);
     outcome.data["firmware_version"] = fromVersion_;
     finish(std::move(outcome));
 }
@@ -537,7 +487,7 @@ void AdapterSession::startUpgrade() {
         return;
     }
     phase_ = Phase::Writing;
-    console_.note(
+    view_.note(
         "Installing the diagnose firmware 1.1.0. Keep the adapter plugged in until "
         "this is done.");
     PostMessageToThread(AdapterLink.workerThread.load(), WM_LINK_UPGRADE, 0,
@@ -547,18 +497,14 @@ void AdapterSession::startUpgrade() {
 
 void AdapterSession::onProgress(unsigned percent) {
     if (phase_ != Phase::Writing) return;
-    if (!meter_) meter_.emplace(UpgradeJob.writeLength);
-    if (console_.drawsStatusLine()) {
-        console_.showStatus("Writing " + meter_->line(percent, Clock::now()));
-    } else if (percent % 25 == 0 && !console_.json()) {
-        console_.note("Writing: " + std::to_string(percent) + "%");
-    }
+    writeProgressSeen_ = true;
+    view_.progress(percent, UpgradeJob.writeLength);
     if (percent < 100) return;
     // The last percentage comes after the last chunk was written and read back.
     nlohmann::ordered_json data;
     data["installed"] = true;
     data["from_version"] = fromVersion_;
-    data["firmware_version"] = Version(kDiagnoseFirmwareVersion);
+    data["firmware_version"] = VersionText(kDiagnoseFirmwareVersion);
     // The adapter starts the new firmware only when it is plugged in again, as after the window
     // program's upgrade.
     finish(Done(std::string(kUpgradeSucceededText.substr(1)) +
@@ -571,50 +517,13 @@ void AdapterSession::onProgress(unsigned percent) {
 void AdapterSession::onStatus(std::uintptr_t mode, std::intptr_t size) {
     std::uint8_t block[kFirmwareConfigBlockSize];
     CopyFirmwareConfigBlock(block);
-    const std::uint8_t* version = block + kConfigVersionOffset;
-    const bool diagnoseFirmware = IsDiagnoseVersion(version);
-    const bool diagnoseMode = mode == 5;
-
-    std::string modeText = std::to_string(mode);
-    std::string reportText;
-    if (diagnoseMode) {
-        modeText += " (diagnose mode)";
-        reportText = size > 0
-                         ? "can be fetched: " + std::to_string(size) + " bytes of enumeration data"
-                         : "cannot be fetched: the adapter holds no enumeration data";
-    } else if (mode == 3) {
-        modeText += " (asks for its firmware to be written again)";
-        reportText = "cannot be fetched: the firmware must be written again (" +
-                     std::string(kUpgradeCommand) + ")";
-    } else if (diagnoseFirmware) {
-        modeText += " (not diagnose mode)";
-        reportText = "cannot be fetched: the adapter is not in diagnose mode";
-    } else {
-        modeText += " (other firmware)";
-        reportText = "cannot be fetched: the diagnose firmware is needed (" +
-                     std::string(kUpgradeCommand) + ")";
-    }
-    const std::string versionText =
-        Version(version) +
-        (diagnoseFirmware ? " (the diagnose firmware)" : " (not the diagnose firmware 1.1.0)");
-    const auto node = HidNodeFromInterfacePath(adapterPath_);
-    const bool available = diagnoseMode && size > 0;
-
-    nlohmann::ordered_json adapter;
-    adapter["node"] = node ? nlohmann::ordered_json(*node) : nlohmann::ordered_json(nullptr);
-    adapter["interface_path"] = adapterPath_;
-    adapter["working_mode"] = mode;
-    adapter["firmware_version"] = Version(version);
-    adapter["diagnose_firmware"] = diagnoseFirmware;
-    adapter["report_available"] = available;
-    adapter["enum_data_bytes"] =
-        diagnoseMode ? nlohmann::ordered_json(size) : nlohmann::ordered_json(nullptr);
-    nlohmann::ordered_json data;
-    data["adapter"] = std::move(adapter);
-    finish(Done("Adapter        " + node.value_or(adapterPath_) + "\n" + "Working mode   " +
-                    modeText + "\n" + "Firmware       " + versionText + "\n" + "Test report    " +
-                    reportText + "\n",
-                std::move(data)));
+    AdapterStatus status;
+    status.node = HidNodeFromInterfacePath(adapterPath_);
+    status.interfacePath = adapterPath_;
+    status.mode = static_cast<unsigned>(mode);
+    std::copy_n(block + kConfigVersionOffset, sizeof status.version, status.version);
+    status.enumDataBytes = size;
+    finish(StatusOutcome(status));
 }
 
 void AdapterSession::onSignal() {
@@ -622,21 +531,21 @@ void AdapterSession::onSignal() {
     if (signal == 0) return;
     if (phase_ == Phase::Writing && !warnedAboutStopping_ && signal == SIGINT) {
         warnedAboutStopping_ = true;
-        console_.note(
+        view_.note(
             "The firmware is being written: stopping now leaves the adapter without a "
             "working firmware. Press Ctrl-C again to stop anyway.");
         return;
     }
     const bool writing = phase_ == Phase::Writing;
-    finish(Failed("", "Stopped.",
-                  writing ? "The firmware was not written completely: install it again with \"" +
-                                std::string(kUpgradeCommand) + "\" before the adapter is used."
-                          : "",
-                  128 + signal, "stopped"));
+    finish(Stopped(signal, writing ? "The firmware was not written completely: install it "
+                                     "again with \"" +
+                                         std::string(kUpgradeCommand) +
+                                         "\" before the adapter is used."
+                                   : ""));
 }
 
 void AdapterSession::finish(Outcome outcome) {
-    console_.clearStatus();
+    view_.clear();
     outcome_ = std::move(outcome);
     loop_.quit(outcome_.exitCode);
 }

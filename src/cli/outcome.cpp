@@ -1,5 +1,6 @@
 #include "cli/outcome.h"
 
+
 namespace tarvik::cli {
 namespace {
 
@@ -24,7 +25,43 @@ std::string WithoutEmptyLines(const std::string& text) {
     return out;
 }
 
+int ExitCodeOf(OutcomeKind kind) {
+    switch (kind) {
+        case OutcomeKind::Done:
+            return kExitDone;
+        case OutcomeKind::Failed:
+            return kExitFailed;
+        case OutcomeKind::Usage:
+            return kExitUsage;
+        case OutcomeKind::NoAdapter:
+            return kExitNoAdapter;
+        case OutcomeKind::Declined:
+            return kExitDeclined;
+        case OutcomeKind::Stopped:
+            return kExitStopped;
+    }
+    return kExitFailed;
+}
+
 }  // namespace
+
+std::string_view ResultWord(OutcomeKind kind) {
+    switch (kind) {
+        case OutcomeKind::Done:
+            return "done";
+        case OutcomeKind::Failed:
+            return "failed";
+        case OutcomeKind::Usage:
+            return "usage";
+        case OutcomeKind::NoAdapter:
+            return "no_adapter";
+        case OutcomeKind::Declined:
+            return "declined";
+        case OutcomeKind::Stopped:
+            return "stopped";
+    }
+    return "failed";
+}
 
 Outcome Done(std::string summary, nlohmann::ordered_json data) {
     Outcome outcome;
@@ -33,19 +70,25 @@ Outcome Done(std::string summary, nlohmann::ordered_json data) {
     return outcome;
 }
 
-Outcome Failed(std::string title, std::string message, std::string explanation, int exitCode,
-               std::string result) {
+Outcome Failed(std::string title, std::string message, std::string explanation,
+               OutcomeKind kind) {
     Outcome outcome;
-    outcome.exitCode = exitCode;
-    outcome.result = std::move(result);
+    outcome.kind = kind == OutcomeKind::Done ? OutcomeKind::Failed : kind;
+    outcome.exitCode = ExitCodeOf(outcome.kind);
     outcome.title = std::move(title);
     outcome.message = std::move(message);
     outcome.explanation = std::move(explanation);
     return outcome;
 }
 
+Outcome Stopped(int request, std::string explanation) {
+    Outcome outcome = Failed("", "Stopped.", std::move(explanation), OutcomeKind::Stopped);
+    outcome.exitCode = 128 + request;
+    return outcome;
+}
+
 std::string OutcomeText(const Outcome& outcome) {
-    if (outcome.exitCode == kExitDone) return outcome.summary;
+    if (outcome.done()) return outcome.summary;
     std::string text = WithoutEmptyLines(outcome.message);
     const std::string title = Trimmed(outcome.title);
     if (!title.empty()) text = title + ": " + text;
@@ -56,9 +99,9 @@ std::string OutcomeText(const Outcome& outcome) {
 nlohmann::ordered_json OutcomeJson(std::string_view command, const Outcome& outcome) {
     nlohmann::ordered_json json;
     json["command"] = std::string(command);
-    json["result"] = outcome.result;
+    json["result"] = std::string(outcome.result());
     json["exit_code"] = outcome.exitCode;
-    if (outcome.exitCode != kExitDone) {
+    if (!outcome.done()) {
         json["title"] = outcome.title;
         json["message"] = outcome.message;
         json["explanation"] = outcome.explanation;

@@ -2,8 +2,10 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
-// How a command of the terminal program ended, and how that is shown.
+// How a command of the terminal program ended: one description that the view renders as text or
+// as JSON.
 namespace tarvik::cli {
 
 inline constexpr int kExitDone = 0;
@@ -14,10 +16,22 @@ inline constexpr int kExitDeclined = 4;
 // 128 + SIGINT, as shells report a program stopped with Ctrl-C.
 inline constexpr int kExitStopped = 130;
 
+// What kind of end it was. Each kind has one result word for scripts and one exit code (a stop
+// adds the number of the request that stopped it to 128, as shells report a signal).
+enum class OutcomeKind {
+    Done,       // "done", 0
+    Failed,     // "failed", 1
+    Usage,      // "usage", 2: what the program was given cannot be used
+    NoAdapter,  // "no_adapter", 3
+    Declined,   // "declined", 4
+    Stopped,    // "stopped", 128 + the request
+};
+
+std::string_view ResultWord(OutcomeKind kind);
+
 struct Outcome {
+    OutcomeKind kind = OutcomeKind::Done;
     int exitCode = kExitDone;
-    // "done", "failed", "no_adapter", "declined" or "stopped".
-    std::string result = "done";
     // When it did not end well: the title and text of the window program's box for the same
     // failure (or the terminal program's own words where the window program has none), and what
     // the user can do about it.
@@ -28,11 +42,16 @@ struct Outcome {
     std::string summary;
     // The command's own facts for --json: the report's path, the adapter's state ...
     nlohmann::ordered_json data = nlohmann::ordered_json::object();
+
+    bool done() const { return kind == OutcomeKind::Done; }
+    std::string_view result() const { return ResultWord(kind); }
 };
 
 Outcome Done(std::string summary, nlohmann::ordered_json data = nlohmann::ordered_json::object());
 Outcome Failed(std::string title, std::string message, std::string explanation,
-               int exitCode = kExitFailed, std::string result = "failed");
+               OutcomeKind kind = OutcomeKind::Failed);
+// Ended by a stop request: Ctrl-C (SIGINT), a request to terminate or a hang-up.
+Outcome Stopped(int request, std::string explanation);
 
 // The outcome as text: the summary, or the title and message with the explanation after
 // "What to do:". Empty lines of the window program's texts are left out.

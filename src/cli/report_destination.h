@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "report/report_file.h"
 #include "report/report_name.h"
 
 // Where the terminal program puts the test report, and how it gets there whole.
@@ -21,10 +22,11 @@ struct Destination {
 Destination ResolveReportDestination(const std::optional<std::string>& given,
                                      const LocalDate& today, bool replace);
 
-// Writes the report (the DeviceInfoBlock, then `data`) into a new file in the destination's
+// Writes the report (`block`, then `data`) into a new file in the destination's
 // folder and then moves it to `path`, so that the report appears whole or not at all and nothing
 // is left behind on failure. Without `replace` an existing file is never replaced, not even one
 // that appeared meanwhile (EEXIST). Returns 0 or the errno of the step that failed.
-int SaveReportFile(const std::string& path, std::span<const std::uint8_t> data, bool replace);
+int SaveReportFile(const std::string& path, InfoBlock block, std::span<const std::uint8_t> data,
+                   bool replace);
 
 }  // namespace tarvik::cli

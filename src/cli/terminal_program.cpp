@@ -7,6 +7,7 @@
 #include "cli/console.h"
 #include "cli/inspect_command.h"
 #include "cli/outcome.h"
+#include "cli/session_view.h"
 #include "cli/terminal_io.h"
 #include "firmware/diagnose_firmware.h"
 #include "platform/process.h"
@@ -15,31 +16,8 @@
 namespace tarvik::cli {
 namespace {
 
-std::string_view CommandKey(Command command) {
-    switch (command) {
-        case Command::Report:
-            return "report";
-        case Command::Upgrade:
-            return "upgrade";
-        case Command::Status:
-            return "status";
-        case Command::Inspect:
-            return "inspect";
-        default:
-            return "";
-    }
-}
-
 [[noreturn]] void End(const Outcome& outcome, Command command, Console& console) {
-    if (console.json()) {
-        console.out(JsonText(OutcomeJson(CommandKey(command), outcome)));
-    } else if (outcome.exitCode == kExitDone) {
-        console.out(OutcomeText(outcome));
-    } else {
-        std::string text = OutcomeText(outcome);
-        if (!text.empty() && text.back() == '\n') text.pop_back();
-        console.note(text);
-    }
+    ShowOutcome(console, command, outcome);
     // The link worker may still run: the process ends at once, without static destructors.
     ExitProcessNow(outcome.exitCode);
 }

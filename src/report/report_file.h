@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "link/adapter_link.h"
+
 // The test report file: the adapter's 64-byte DeviceInfoBlock followed by the enumeration data,
 // nothing else (no header, terminator or line ends).
 namespace tarvik {
@@ -13,9 +15,11 @@ namespace tarvik {
 // device) returns, shown as "Save File Failure(22)".
 inline constexpr int kNotARegularFile = EINVAL;
 
-// Writes the DeviceInfoBlock (copied under AdapterLink's lock, since a diagnose run may store a new
-// one while the save dialog is open) followed by every byte of `data` into the file at `path`
-// (UTF-8).
+// The adapter's information block as the caller took it (with CopyDeviceInfoBlock, under
+// AdapterLink's lock) for the data it goes with.
+using InfoBlock = std::span<const std::uint8_t, kDeviceInfoBlockSize>;
+
+// Writes `block` followed by every byte of `data` into the file at `path` (UTF-8).
 //
 // - A new file is created (0666 before the umask) and written; a write that fails leaves it as
 //   far as it got.
@@ -32,6 +36,6 @@ inline constexpr int kNotARegularFile = EINVAL;
 // write that makes no progress without reporting an error returns EIO (ERROR_WRITE_FAULT on
 // Windows), so a short report is never taken for a saved one. Every file opened is closed before
 // the outcome is looked at.
-int WriteReportFile(const std::string& path, std::span<const std::uint8_t> data);
+int WriteReportFile(const std::string& path, InfoBlock block, std::span<const std::uint8_t> data);
 
 }  // namespace tarvik

@@ -2,18 +2,17 @@
 
 #include <optional>
 
-#include "report/report_file.h"
 
 namespace tarvik {
 namespace {
 
 constexpr int kOkBox = 0;
 
-std::string FailureText(int code) {
+}  // namespace
+
+std::string SaveFailureText(int code) {
     return "Save File Failure(" + std::to_string(code) + ")";
 }
-
-}  // namespace
 
 SaveFileRequest ReportSaveRequest(const LocalDate& today) {
     SaveFileRequest request;
@@ -29,23 +28,23 @@ SaveFileRequest ReportSaveRequest(const LocalDate& today) {
 }
 
 int SaveTestReport(SaveFileDialog& dialog, const ReportMessageBox& showBox,
-                   std::span<const std::uint8_t> data, const LocalDate& today) {
+                   InfoBlock block, std::span<const std::uint8_t> data, const LocalDate& today) {
     const std::optional<std::string> path = dialog.Run(ReportSaveRequest(today));
     // A cancel loses the data for good; that is the user's choice and needs no box.
     if (!path) return 0;
 
-    const int result = WriteReportFile(*path, data);
+    const int result = WriteReportFile(*path, block, data);
     if (result != 0) {
-        showBox("Error", FailureText(result), kOkBox);
+        showBox("Error", SaveFailureText(result), kOkBox);
     } else {
         showBox("Save", "Save Successfully!", kOkBox);
     }
     return result;
 }
 
-int SaveTestReport(SaveFileDialog& dialog, const ReportMessageBox& showBox,
+int SaveTestReport(SaveFileDialog& dialog, const ReportMessageBox& showBox, InfoBlock block,
                    std::span<const std::uint8_t> data) {
-    return SaveTestReport(dialog, showBox, data, TodayLocalDate());
+    return SaveTestReport(dialog, showBox, block, data, TodayLocalDate());
 }
 
 }  // namespace tarvik

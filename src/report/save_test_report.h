@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "report/report_file.h"
 #include "report/report_name.h"
 #include "report/save_file_dialog.h"
 
@@ -20,15 +21,19 @@ using ReportMessageBox =
 // confirmation, an existing folder required, no places bar.
 SaveFileRequest ReportSaveRequest(const LocalDate& today);
 
-// Runs the save dialog and, when it gives a path, writes the report there and shows
+// "Save File Failure(<code>)".
+std::string SaveFailureText(int code);
+
+// Runs the save dialog and, when it gives a path, writes the report (`block`, then `data`) there
+// and shows
 // "Save Successfully!" (title "Save") or "Save File Failure(<code>)" (title "Error").
 // Returns 0 when the report was saved or the user cancelled (nothing is written and no box is
 // shown then), otherwise the code of WriteReportFile.
 int SaveTestReport(SaveFileDialog& dialog, const ReportMessageBox& showBox,
-                   std::span<const std::uint8_t> data, const LocalDate& today);
+                   InfoBlock block, std::span<const std::uint8_t> data, const LocalDate& today);
 
 // The same with today's local date.
-int SaveTestReport(SaveFileDialog& dialog, const ReportMessageBox& showBox,
+int SaveTestReport(SaveFileDialog& dialog, const ReportMessageBox& showBox, InfoBlock block,
                    std::span<const std::uint8_t> data);
 
 }  // namespace tarvik

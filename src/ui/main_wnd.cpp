@@ -11,6 +11,7 @@
 #include "link/enum_data_buffer.h"
 #include "link/link_messages.h"
 #include "link/link_worker.h"
+#include "link/message_texts.h"
 #include "platform/device_broadcast.h"
 #include "platform/message_numbers.h"
 #include "platform/process.h"
@@ -68,7 +69,7 @@ void CMainWnd::onInit() {
 
     // A second copy tells the user and ends before it looks anything up or starts anything.
     if (AcquireSingleInstanceLock(singleInstanceName_) == SingleInstanceResult::AlreadyExists) {
-        ShowMessageBox("Warning ", handle(), "\nManager is already running!", kMbOk);
+        ShowMessageBox(kAlreadyRunningTitle, handle(), kAlreadyRunningText, kMbOk);
         ExitProcessNow(0);
     }
 
@@ -134,16 +135,12 @@ std::intptr_t CMainWnd::handleMessage(std::uint32_t message, std::uintptr_t wPar
             break;
         case WM_STARTUP_PROBLEM:
             if (wParam == kNoLinkWorker) {
-                ShowMessageBox("Error", handle(),
-                               "The adapter link could not be started (error " +
-                                   std::to_string(lParam) + ").\nThe tool cannot work and closes.",
+                ShowMessageBox(kStartupErrorTitle, handle(),
+                               LinkStartFailureText(lParam) + "\nThe tool cannot work and closes.",
                                kMbOk);
                 ExitProcessNow(1);
             }
-            ShowMessageBox("Warning", handle(),
-                           "Plugging the Tarvik in or out cannot be followed.\n"
-                           "Connect it before you start this tool.",
-                           kMbOk);
+            ShowMessageBox(kNoNotificationsTitle, handle(), kNoNotificationsText, kMbOk);
             break;
         default:
             break;
@@ -187,8 +184,7 @@ void CMainWnd::showAdapterPresentScreen() {
 }
 
 void CMainWnd::showLinkError() {
-    ShowMessageBox("USB Error", handle(),
-                   "Please ensure your Tarvik is firmly connected to PC.\n\n" + GetLinkErrorText(),
+    ShowMessageBox(kLinkErrorTitle, handle(), std::string(kLinkErrorText) + GetLinkErrorText(),
                    kMbOk);
 }
 
@@ -196,33 +192,23 @@ void CMainWnd::saveReportAndExit(std::uintptr_t buffer, std::intptr_t length) {
     // The buffer came with the message and is ours to release, whatever the save does.
     const auto* data = reinterpret_cast<const std::uint8_t*>(buffer);
     const std::size_t size = data != nullptr && length > 0 ? static_cast<std::size_t>(length) : 0;
+    // The information block of this run, copied before the dialog opens: a run started while
+    // it is open (the adapter plugged in again) may store another.
+    std::uint8_t block[kDeviceInfoBlockSize];
+    CopyDeviceInfoBlock(block);
     const std::unique_ptr<SaveFileDialog> dialog = MakeSaveDialog(*this);
     SaveTestReport(
         *dialog,
         [this](const std::string& title, const std::string& text, int type) {
             return ShowMessageBox(title, handle(), text, type);
         },
-        std::span<const std::uint8_t>(data, size));
+        block, std::span<const std::uint8_t>(data, size));
     ReleaseEnumDataBuffer(buffer);
     ExitProcessNow(0);
 }
 
 void CMainWnd::showDiagnoseErrorAndExit(std::uintptr_t reason) {
-    const char* text = "";
-    switch (reason) {
-        case kDiagnoseErrorWorkingMode:
-            text = "Working Mode Error.\n\n";
-            break;
-        case kDiagnoseErrorMemory:
-            text = "Memory Error.\n\n";
-            break;
-        case kDiagnoseErrorEnumLength:
-            text = "Enum Data Length Error.\n\n";
-            break;
-        default:
-            break;
-    }
-    ShowMessageBox("Error", handle(), text, kMbOk);
+    ShowMessageBox(kDiagnoseErrorTitle, handle(), DiagnoseErrorText(reason), kMbOk);
     ExitProcessNow(0);
 }
 

@@ -62,7 +62,8 @@ Destination ResolveReportDestination(const std::optional<std::string>& given,
     return {path, {}};
 }
 
-int SaveReportFile(const std::string& path, std::span<const std::uint8_t> data, bool replace) {
+int SaveReportFile(const std::string& path, InfoBlock block, std::span<const std::uint8_t> data,
+                   bool replace) {
     // A name of our own in the same folder, so that the move never crosses file systems.
     std::string temporary = FolderOf(path) + "/.tarvik-report-XXXXXX";
     std::vector<char> buffer(temporary.begin(), temporary.end());
@@ -76,7 +77,7 @@ int SaveReportFile(const std::string& path, std::span<const std::uint8_t> data, 
     const int chmodResult = ::fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
     ::close(fd);
 
-    int result = chmodResult != 0 ? chmodResult : WriteReportFile(temporary, data);
+    int result = chmodResult != 0 ? chmodResult : WriteReportFile(temporary, block, data);
     if (result == 0) {
         if (replace) {
             result = ::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;

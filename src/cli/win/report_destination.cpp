@@ -56,11 +56,13 @@ Destination ResolveReportDestination(const std::optional<std::string>& given,
     return {path, {}};
 }
 
-int SaveReportFile(const std::string& path, std::span<const std::uint8_t> data, bool replace) {
+int SaveReportFile(const std::string& path, InfoBlock block, std::span<const std::uint8_t> data,
+                   bool replace) {
     // Either way the report is written beside and moved into place only when complete: over
     // the old file (which stays as it was on failure), or to a name where no file is.
     const bool there = Attributes(path) != INVALID_FILE_ATTRIBUTES;
-    return replace && there ? WriteReportFile(path, data) : WriteNewReportFile(path, data);
+    return replace && there ? WriteReportFile(path, block, data)
+                          : WriteNewReportFile(path, block, data);
 }
 
 }  // namespace tarvik::cli

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "link/adapter_link.h"
 #include "report/linux/write_all.h"
 
 namespace tarvik {
@@ -21,13 +20,11 @@ constexpr mode_t kNewFileMode = 0666;
 // write error (a full quota, a network file system) shows up; it counts as a failed save when the
 // writes themselves went through. On Linux the descriptor is released even when close() fails,
 // so it is never retried.
-int WriteAndClose(int fd, std::span<const std::uint8_t> data, bool flush) {
-    std::uint8_t block[kDeviceInfoBlockSize];
-    CopyDeviceInfoBlock(block);
+int WriteAndClose(int fd, InfoBlock block, std::span<const std::uint8_t> data, bool flush) {
     // The block and the data go out as they lie, so no report of any length is ever composed in
     // a buffer too small for it.
     iovec pieces[2] = {
-        {block, sizeof block},
+        {const_cast<std::uint8_t*>(block.data()), block.size()},
         {const_cast<std::uint8_t*>(data.data()), data.size()},
     };
     int result = WriteAll(fd, pieces, 2);
@@ -38,7 +35,7 @@ int WriteAndClose(int fd, std::span<const std::uint8_t> data, bool flush) {
 
 // Writes the report into the file at `path`, created or cut to zero length. A write that fails
 // leaves the file as far as it got.
-int WriteInPlace(const std::string& path, std::span<const std::uint8_t> data) {
+int WriteInPlace(const std::string& path, InfoBlock block, std::span<const std::uint8_t> data) {
     // Without blocking: should a FIFO have taken the file's place meanwhile, the open must not
     // wait for a reader.
     const int fd =
@@ -51,7 +48,7 @@ int WriteInPlace(const std::string& path, std::span<const std::uint8_t> data) {
         close(fd);
         return error;
     }
-    return WriteAndClose(fd, data, false);
+    return WriteAndClose(fd, block, data, false);
 }
 
 // Makes a new, empty file beside `target` in its folder, with a name no other file has.
@@ -72,7 +69,7 @@ int CreateBeside(const std::string& target, std::string* name, int* fd) {
 // Replaces the regular file at `path` (its folder must exist) with the report: written into a
 // new file beside it, which takes the old file's place only once it is complete, on disk and
 // closed. Until then the old file stays as it was, whatever fails.
-int ReplaceFile(const std::string& path, const struct stat& old,
+int ReplaceFile(const std::string& path, const struct stat& old, InfoBlock block,
                 std::span<const std::uint8_t> data) {
     // Through symbolic links: a link to the report keeps leading to it.
     char* resolved = realpath(path.c_str(), nullptr);
@@ -87,7 +84,7 @@ int ReplaceFile(const std::string& path, const struct stat& old,
     if (const int r = CreateBeside(target, &partName, &fd); r != 0) {
         // A folder that takes no new file may still hold a file the user may write: overwritten
         // in place, as ever.
-        if (r == EACCES || r == EPERM) return WriteInPlace(target, data);
+        if (r == EACCES || r == EPERM) return WriteInPlace(target, block, data);
         return r;
     }
     // The new file takes the old one's permissions, and its owner where the user may give it
@@ -99,7 +96,7 @@ int ReplaceFile(const std::string& path, const struct stat& old,
         return error;
     }
     [[maybe_unused]] const int owned = fchown(fd, old.st_uid, old.st_gid);
-    int result = WriteAndClose(fd, data, true);
+    int result = WriteAndClose(fd, block, data, true);
     if (result == 0 && rename(partName.c_str(), target.c_str()) != 0) result = errno;
     if (result != 0) unlink(partName.c_str());
     return result;
@@ -107,17 +104,17 @@ int ReplaceFile(const std::string& path, const struct stat& old,
 
 }  // namespace
 
-int WriteReportFile(const std::string& path, std::span<const std::uint8_t> data) {
+int WriteReportFile(const std::string& path, InfoBlock block, std::span<const std::uint8_t> data) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) {
         if (errno != ENOENT) return errno;
-        return WriteInPlace(path, data);
+        return WriteInPlace(path, block, data);
     }
     // Only an ordinary file can hold the report; opening anything else for writing could wait
     // for ever (a FIFO without a reader) or reach a device.
     if (S_ISDIR(info.st_mode)) return EISDIR;
     if (!S_ISREG(info.st_mode)) return kNotARegularFile;
-    return ReplaceFile(path, info, data);
+    return ReplaceFile(path, info, block, data);
 }
 
 }  // namespace tarvik

@@ -3,7 +3,6 @@
 // the old report as it was.
 #include <windows.h>
 
-#include "link/adapter_link.h"
 #include "platform/win/wide_text.h"
 #include "report/report_file.h"
 #include "report/win/report_file.h"
@@ -29,13 +28,11 @@ DWORD writeWhole(HANDLE file, std::span<const std::uint8_t> bytes) {
 
 // Creates (or cuts) the file and writes the report into it. With `flush` the bytes are on the
 // disk before the file is closed, for a file that is about to take another one's place.
-DWORD writeReport(const std::wstring& path, std::span<const std::uint8_t> data, bool flush) {
+DWORD writeReport(const std::wstring& path, InfoBlock block, std::span<const std::uint8_t> data,
+                  bool flush) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                                     nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return GetLastError();
-
-    std::uint8_t block[kDeviceInfoBlockSize];
-    CopyDeviceInfoBlock(block);
 
     // The block and the data go out as they lie, so no report of any length is ever composed in
     // a buffer too small for it. The error is taken at the failing write, before the close can
@@ -71,10 +68,10 @@ bool exists(const std::wstring& path) {
 
 }  // namespace
 
-int WriteReportFile(const std::string& path, std::span<const std::uint8_t> data) {
+int WriteReportFile(const std::string& path, InfoBlock block, std::span<const std::uint8_t> data) {
     const std::wstring target = Widen(path);
     if (target.empty() || !exists(target)) {
-        return static_cast<int>(writeReport(target, data, false));
+        return static_cast<int>(writeReport(target, block, data, false));
     }
     // Opened as for overwriting it, to find out whether the user may: a folder, a read-only
     // file or one another program holds is refused here with the system's code, untouched.
@@ -86,9 +83,9 @@ int WriteReportFile(const std::string& path, std::span<const std::uint8_t> data)
     std::wstring temporary;
     if (makeFileBeside(target, &temporary) != 0) {
         // A folder that takes no new file: the file the user may write is overwritten in place.
-        return static_cast<int>(writeReport(target, data, false));
+        return static_cast<int>(writeReport(target, block, data, false));
     }
-    DWORD result = writeReport(temporary, data, true);
+    DWORD result = writeReport(temporary, block, data, true);
     // The new file takes the old one's name in one step. (ReplaceFileW would also carry the old
     // file's attributes over, but leaves a file of its own behind when it fails under Wine.)
     if (result == 0 &&
@@ -100,14 +97,15 @@ int WriteReportFile(const std::string& path, std::span<const std::uint8_t> data)
     return static_cast<int>(result);
 }
 
-int WriteNewReportFile(const std::string& path, std::span<const std::uint8_t> data) {
+int WriteNewReportFile(const std::string& path, InfoBlock block,
+                       std::span<const std::uint8_t> data) {
     const std::wstring target = Widen(path);
     if (target.empty()) return ERROR_PATH_NOT_FOUND;
     std::wstring temporary;
     if (const DWORD made = makeFileBeside(target, &temporary); made != 0) {
         return static_cast<int>(made);
     }
-    DWORD result = writeReport(temporary, data, true);
+    DWORD result = writeReport(temporary, block, data, true);
     // Without MOVEFILE_REPLACE_EXISTING the move fails on a file that is there already.
     if (result == 0 && !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
         result = GetLastError();

@@ -4,6 +4,8 @@
 #include <span>
 #include <string>
 
+#include "report/report_file.h"
+
 // What Windows adds to the report file for the terminal program.
 namespace tarvik {
 
@@ -11,6 +13,7 @@ namespace tarvik {
 // when it is complete, without ever replacing a file: one that is there, or appears meanwhile,
 // gives ERROR_ALREADY_EXISTS and stays as it was. Nothing is left behind on failure. Returns 0 or
 // the system's error code.
-int WriteNewReportFile(const std::string& path, std::span<const std::uint8_t> data);
+int WriteNewReportFile(const std::string& path, InfoBlock block,
+                       std::span<const std::uint8_t> data);
 
 }  // namespace tarvik

@@ -139,7 +139,7 @@ TEST(Outcomes, FailuresReadAsTheWindowProgramsBoxThenWhatToDo) {
               "{\"command\":\"report\",\"result\":\"done\",\"exit_code\":0,"
               "\"path\":\"a\xEF\xBF\xBD.txt\"}\n");
     const auto json =
-        OutcomeJson("status", Failed("", "No adapter.", "Plug it in.", 3, "no_adapter"));
+        OutcomeJson("status", Failed("", "No adapter.", "Plug it in.", OutcomeKind::NoAdapter));
     EXPECT_EQ(json["exit_code"], 3);
     EXPECT_EQ(json["result"], "no_adapter");
     EXPECT_EQ(json["explanation"], "Plug it in.");
@@ -212,12 +212,11 @@ TEST_F(ReportDestinationTest, WhereTheReportGoesIsDecidedBeforeTheAdapterIsAsked
 TEST_F(ReportDestinationTest, TheReportAppearsWholeAndNeverReplacesUnasked) {
     std::uint8_t block[kDeviceInfoBlockSize];
     for (std::size_t i = 0; i < sizeof block; ++i) block[i] = static_cast<std::uint8_t>(0xA0 + i);
-    StoreDeviceInfoBlock(block);
     const std::vector<std::uint8_t> data = {1, 2, 3};
     const std::string expected = std::string(block, block + sizeof block) + "\x01\x02\x03";
 
     const mode_t mask = ::umask(022);
-    EXPECT_EQ(SaveReportFile(folder + "/r.txt", data, false), 0);
+    EXPECT_EQ(SaveReportFile(folder + "/r.txt", block, data, false), 0);
     ::umask(mask);
     EXPECT_EQ(read("r.txt"), expected);
     struct stat st {};
@@ -226,13 +225,13 @@ TEST_F(ReportDestinationTest, TheReportAppearsWholeAndNeverReplacesUnasked) {
 
     // A file that appeared meanwhile is kept, and nothing of the attempt is left behind.
     std::ofstream(folder + "/taken.txt") << "keep";
-    EXPECT_EQ(SaveReportFile(folder + "/taken.txt", data, false), EEXIST);
+    EXPECT_EQ(SaveReportFile(folder + "/taken.txt", block, data, false), EEXIST);
     EXPECT_EQ(read("taken.txt"), "keep");
     EXPECT_EQ(entries(), (std::vector<std::string>{"r.txt", "taken.txt"}));
 
-    EXPECT_EQ(SaveReportFile(folder + "/taken.txt", data, true), 0);
+    EXPECT_EQ(SaveReportFile(folder + "/taken.txt", block, data, true), 0);
     EXPECT_EQ(read("taken.txt"), expected);
-    EXPECT_EQ(SaveReportFile(folder + "/gone/x.txt", data, false), ENOENT);
+    EXPECT_EQ(SaveReportFile(folder + "/gone/x.txt", block, data, false), ENOENT);
     EXPECT_EQ(entries(), (std::vector<std::string>{"r.txt", "taken.txt"}));
 }
 

@@ -15,6 +15,7 @@ using testing::FilledBlock;
 using testing::PatternBlock;
 using testing::PatternBytes;
 using testing::StoreBlock;
+using testing::TestBlock;
 using testing::ReadFileBytes;
 using testing::TempFolder;
 
@@ -42,7 +43,7 @@ TEST_F(ReportFileContentTest, IsTheBlockFollowedByEveryDataByte) {
         const auto data = PatternBytes(c.length, static_cast<std::uint32_t>(c.length));
         const std::string path = folder.File("report.txt");
 
-        ASSERT_EQ(WriteReportFile(path, data), 0);
+        ASSERT_EQ(WriteReportFile(path, TestBlock(), data), 0);
 
         std::vector<std::uint8_t> expected = c.block;
         expected.insert(expected.end(), data.begin(), data.end());
@@ -58,7 +59,7 @@ TEST_F(ReportFileContentTest, TakesTheBlockStoredLast) {
     const auto latest = PatternBlock(0xBBBB);
     StoreBlock(latest);
     const std::string path = folder.File("report.txt");
-    ASSERT_EQ(WriteReportFile(path, data), 0);
+    ASSERT_EQ(WriteReportFile(path, TestBlock(), data), 0);
     const auto written = ReadFileBytes(path);
     ASSERT_GE(written.size(), 64u);
     EXPECT_TRUE(std::equal(written.begin(), written.begin() + 64, latest.begin()));
@@ -74,7 +75,7 @@ TEST_F(ReportFileContentTest, CutsALongerExistingFile) {
     StoreBlock(FilledBlock(0x00));
     const std::uint8_t data[] = {0x42};
 
-    ASSERT_EQ(WriteReportFile(path, data), 0);
+    ASSERT_EQ(WriteReportFile(path, TestBlock(), data), 0);
 
     std::vector<std::uint8_t> expected(64, 0x00);
     expected.push_back(0x42);

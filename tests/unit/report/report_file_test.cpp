@@ -26,6 +26,7 @@ using testing::FilledBlock;
 using testing::PatternBlock;
 using testing::PatternBytes;
 using testing::StoreBlock;
+using testing::TestBlock;
 using testing::ReadFileBytes;
 using testing::TempFolder;
 
@@ -44,7 +45,7 @@ TEST_F(ReportFileTest, CreatesTheFileAsAnOrdinarySavedFile) {
     for (const auto& c : cases) {
         const mode_t previous = umask(c.umask);
         const std::string path = folder.File("mode-" + std::to_string(c.mode) + ".txt");
-        const int result = WriteReportFile(path, data);
+        const int result = WriteReportFile(path, TestBlock(), data);
         umask(previous);
         ASSERT_EQ(result, 0);
         struct stat info {};
@@ -68,7 +69,7 @@ TEST_F(ReportFileTest, TellsTheSystemCodeOfAFailure) {
     };
     const auto data = PatternBytes(1000, 5);
     for (const auto& c : cases) {
-        EXPECT_EQ(WriteReportFile(c.path, data), c.code) << c.what;
+        EXPECT_EQ(WriteReportFile(c.path, TestBlock(), data), c.code) << c.what;
     }
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "no"));
 }
@@ -87,7 +88,7 @@ TEST_F(ReportFileTest, TellsAFolderWithoutWritePermission) {
                         "without write permission cannot be provoked";
     }
     const std::uint8_t data[] = {1, 2, 3};
-    EXPECT_EQ(WriteReportFile((locked / "report.txt").string(), data), EACCES);
+    EXPECT_EQ(WriteReportFile((locked / "report.txt").string(), TestBlock(), data), EACCES);
 }
 
 TEST_F(ReportFileTest, KeepsWhatAPartialWriteLeftAndTellsTheError) {
@@ -106,7 +107,7 @@ TEST_F(ReportFileTest, KeepsWhatAPartialWriteLeftAndTellsTheError) {
     StoreBlock(block);
     const auto data = PatternBytes(5000, 9);
     const std::string path = folder.File("limited.txt");
-    const int result = WriteReportFile(path, data);
+    const int result = WriteReportFile(path, TestBlock(), data);
 
     setrlimit(RLIMIT_FSIZE, &previousLimit);
     sigaction(SIGXFSZ, &previousAction, nullptr);
@@ -131,7 +132,7 @@ TEST_F(ReportFileTest, RefusesAFifoWithoutWaiting) {
         // it; the thread is left behind then.
         auto outcome = std::make_shared<std::promise<int>>();
         std::thread([outcome, fifo, data] {
-            outcome->set_value(WriteReportFile(fifo, data));
+            outcome->set_value(WriteReportFile(fifo, TestBlock(), data));
         }).detach();
         auto result = outcome->get_future();
         ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready)
@@ -166,7 +167,7 @@ TEST_F(ReportFileTest, AFailedOverwriteKeepsTheOldFile) {
     rlimit limit = previousLimit;
     limit.rlim_cur = 1000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const int result = WriteReportFile(path, PatternBytes(5000, 9));
+    const int result = WriteReportFile(path, TestBlock(), PatternBytes(5000, 9));
     setrlimit(RLIMIT_FSIZE, &previousLimit);
     sigaction(SIGXFSZ, &previousAction, nullptr);
 
@@ -188,7 +189,7 @@ TEST_F(ReportFileTest, AnOverwriteKeepsTheFilesPermissionsAndLinks) {
 
     for (const std::string& path : {real, link}) {
         SCOPED_TRACE(path);
-        ASSERT_EQ(WriteReportFile(path, data), 0);
+        ASSERT_EQ(WriteReportFile(path, TestBlock(), data), 0);
         std::vector<std::uint8_t> expected(64, 0x11);
         expected.push_back(0x22);
         EXPECT_TRUE(ReadFileBytes(real) == expected);

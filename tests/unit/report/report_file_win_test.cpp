@@ -19,6 +19,8 @@ namespace {
 using testing::PatternBytes;
 using testing::ReadFileBytes;
 using testing::TempFolder;
+using testing::StoreBlock;
+using testing::TestBlock;
 
 class ReportFileWinTest : public ::testing::Test {
 protected:
@@ -42,7 +44,7 @@ TEST_F(ReportFileWinTest, TellsTheSystemCodeOfAFailure) {
     };
     const auto data = PatternBytes(1000, 5);
     for (const auto& c : cases) {
-        EXPECT_EQ(WriteReportFile(c.path, data), c.code) << c.what;
+        EXPECT_EQ(WriteReportFile(c.path, TestBlock(), data), c.code) << c.what;
     }
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "no"));
 }
@@ -55,7 +57,7 @@ TEST_F(ReportFileWinTest, AFileAnotherProgramHoldsIsASharingViolation) {
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     const std::uint8_t data[] = {1, 2, 3};
-    EXPECT_EQ(WriteReportFile(path.string(), data), ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(WriteReportFile(path.string(), TestBlock(), data), ERROR_SHARING_VIOLATION);
     CloseHandle(held);
     EXPECT_EQ(ReadFileBytes(path.string()), std::vector<std::uint8_t>{'x'});
 }
@@ -81,12 +83,12 @@ TEST_F(ReportFileWinTest, AnOldReportIsReplacedWholeOrKeptAsItWas) {
         CreateFileW(path.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-    EXPECT_NE(WriteReportFile(path.string(), data), 0);
+    EXPECT_NE(WriteReportFile(path.string(), TestBlock(), data), 0);
     CloseHandle(reader);
     EXPECT_EQ(ReadFileBytes(path.string()), std::vector<std::uint8_t>(500, 'o'));
     EXPECT_EQ(FolderListing(folder.path()), std::vector<std::string>{"report.txt"});
 
-    ASSERT_EQ(WriteReportFile(path.string(), data), 0);
+    ASSERT_EQ(WriteReportFile(path.string(), TestBlock(), data), 0);
     EXPECT_EQ(ReadFileBytes(path.string()).size(), 64u + data.size()) << "nothing of the old left";
     EXPECT_EQ(FolderListing(folder.path()), std::vector<std::string>{"report.txt"});
 }
@@ -94,14 +96,14 @@ TEST_F(ReportFileWinTest, AnOldReportIsReplacedWholeOrKeptAsItWas) {
 TEST_F(ReportFileWinTest, ANewReportNeverReplacesAFile) {
     const std::filesystem::path path = folder.path() / "report.txt";
     const auto data = PatternBytes(10, 4);
-    ASSERT_EQ(WriteNewReportFile(path.string(), data), 0);
+    ASSERT_EQ(WriteNewReportFile(path.string(), TestBlock(), data), 0);
     EXPECT_EQ(ReadFileBytes(path.string()).size(), 74u);
 
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "keep";
-    EXPECT_EQ(WriteNewReportFile(path.string(), data), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(WriteNewReportFile(path.string(), TestBlock(), data), ERROR_ALREADY_EXISTS);
     EXPECT_EQ(ReadFileBytes(path.string()), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
     EXPECT_EQ(FolderListing(folder.path()), std::vector<std::string>{"report.txt"});
-    EXPECT_NE(WriteNewReportFile(folder.File("no/such/folder/report.txt"), data), 0);
+    EXPECT_NE(WriteNewReportFile(folder.File("no/such/folder/report.txt"), TestBlock(), data), 0);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "no"));
 }
 
@@ -109,7 +111,7 @@ TEST_F(ReportFileWinTest, TakesItsNameInUtf8) {
     const std::string name = "Test_Report_\xC3\xA4\xE2\x9C\x93.txt";  // "Test_Report_ä✓.txt"
     const std::uint8_t data[] = {7};
     // Joined as bytes: a std::filesystem::path would read them in the ANSI code page.
-    ASSERT_EQ(WriteReportFile(folder.path().string() + "/" + name, data), 0);
+    ASSERT_EQ(WriteReportFile(folder.path().string() + "/" + name, TestBlock(), data), 0);
     EXPECT_TRUE(std::filesystem::exists(folder.path() / L"Test_Report_\u00E4\u2713.txt"));
 }
 

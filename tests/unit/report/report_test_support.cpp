@@ -25,10 +25,16 @@ std::vector<std::uint8_t> PatternBytes(std::size_t count, std::uint32_t seed) {
     return bytes;
 }
 
+namespace {
+std::uint8_t storedBlock[kDeviceInfoBlockSize];
+}  // namespace
+
 void StoreBlock(const std::vector<std::uint8_t>& bytes) {
-    std::uint8_t block[kDeviceInfoBlockSize];
-    std::copy_n(bytes.begin(), kDeviceInfoBlockSize, block);
-    StoreDeviceInfoBlock(block);
+    std::copy_n(bytes.begin(), kDeviceInfoBlockSize, storedBlock);
+}
+
+InfoBlock TestBlock() {
+    return InfoBlock(storedBlock);
 }
 
 std::vector<std::uint8_t> FilledBlock(std::uint8_t value) {

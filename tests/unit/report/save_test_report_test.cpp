@@ -17,6 +17,8 @@ namespace {
 using testing::PatternBytes;
 using testing::ReadFileBytes;
 using testing::TempFolder;
+using testing::StoreBlock;
+using testing::TestBlock;
 
 // Answers with a scripted path (or a cancel) and keeps what it was asked.
 class FakeSaveDialog : public SaveFileDialog {
@@ -54,12 +56,8 @@ TEST(ReportNameTest, IsMonthDayYearWithoutLeadingZeros) {
 class SaveTestReportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::uint8_t block[kDeviceInfoBlockSize];
-        const auto pattern = PatternBytes(kDeviceInfoBlockSize, 0xB10C);
-        std::copy(pattern.begin(), pattern.end(), block);
-        StoreDeviceInfoBlock(block);
+        StoreBlock(PatternBytes(kDeviceInfoBlockSize, 0xB10C));
     }
-    void TearDown() override { InitLinkBuffers(); }
 
     int Save(FakeSaveDialog& dialog) {
         return SaveTestReport(
@@ -68,7 +66,7 @@ protected:
                 boxes.push_back({title, text, type});
                 return 1;
             },
-            data, LocalDate{2016, 1, 5});
+            TestBlock(), data, LocalDate{2016, 1, 5});
     }
 
     TempFolder folder;

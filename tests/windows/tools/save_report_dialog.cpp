@@ -43,7 +43,6 @@ int wmain(int argc, wchar_t** argv) {
     }
     std::uint8_t block[tarvik::kDeviceInfoBlockSize];
     std::copy_n(data.begin(), tarvik::kDeviceInfoBlockSize, block);
-    tarvik::StoreDeviceInfoBlock(block);
     data.erase(data.begin(), data.begin() + tarvik::kDeviceInfoBlockSize);
 
     tarvik::WinSaveFileDialog dialog(nullptr);
@@ -51,5 +50,5 @@ int wmain(int argc, wchar_t** argv) {
                                                 int) {
         return MessageBoxW(nullptr, tarvik::Widen(text).c_str(), tarvik::Widen(title).c_str(), MB_OK);
     };
-    return tarvik::SaveTestReport(dialog, showBox, data);
+    return tarvik::SaveTestReport(dialog, showBox, block, data);
 }
