@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "link/support_log.h"
 #include "platform/device_installation.h"
 #include "platform/device_notifications.h"
 #include "platform/hid_interface_source.h"

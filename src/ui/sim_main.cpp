@@ -7,6 +7,7 @@
 #include <string>
 
 #include "firmware/standin_gate.h"
+#include "link/support_log.h"
 #include "platform/keep_awake.h"
 #include "platform/linux/logind_inhibitor.h"
 #include "platform/qt/qt_descriptor_watcher.h"
