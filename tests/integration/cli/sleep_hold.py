@@ -5,9 +5,9 @@ Usage: sleep_hold.py <tarvik-diagnose-cli-sim>
 
 The terminal program on the simulated adapter writes the firmware against a mock logind (the
 logind template of python-dbusmock) on a system bus of the test's own (DBUS_SYSTEM_BUS_ADDRESS).
-The program is stopped (SIGSTOP) the moment its support log says the hold started and again when
-it says the hold ended, so that what logind holds at those points is read from a program that
-cannot move on meanwhile. Every wait is bounded.
+The program is stopped (SIGSTOP) on each line it writes, so that what logind holds when the
+support log says the hold started is read from a program that cannot move on meanwhile. Every
+wait is bounded.
 """
 
 import json
@@ -30,9 +30,9 @@ NOT_HELD = "sleep and shutdown are not held off during the write: "
 INHIBITOR = ("sleep:shutdown:idle", "Tarvik diagnose tool", "Writing the adapter's firmware",
              "block")
 
-# An adapter that runs other firmware; a little latency per request makes the write last a
-# while (1,577 requests).
-ADAPTER = {"mode": 1, "config_block": "F" * 128, "latency_ms": 1}
+# An adapter that runs other firmware. The latency per request makes the write (1,577 requests)
+# last a few seconds, far longer than the program takes to be stopped on a line it wrote.
+ADAPTER = {"mode": 1, "config_block": "F" * 128, "latency_ms": 2}
 
 PROGRAM = None
 
@@ -124,41 +124,42 @@ class SleepHoldTest(unittest.TestCase):
                 program.kill()
                 program.wait()
 
-    def test_the_write_is_held_from_before_the_erase_to_after_its_end(self):
+    def test_the_write_is_held_from_before_the_erase_to_the_programs_end(self):
+        # Before the upgrade the program reads the run status (one request) and the firmware's
+        # configuration block (two): the erase is request 4, the n-th chunk request 4 + n.
         cases = [
-            ("whole write", [], 0, "firmware written"),
-            ("800th chunk echoed wrongly", [{"exchange": 801, "kind": "bad_echo"}], 1,
+            ("whole write", [], 0, True, "Writing: 100%"),
+            ("800th chunk echoed wrongly", [{"exchange": 804, "kind": "bad_echo"}], 1, True,
              "failed: WriteFlash:Verify1(87,-2)"),
-            ("erase refused", [{"exchange": 1, "kind": "bad_code"}], 1,
+            ("erase refused", [{"exchange": 4, "kind": "bad_code"}], 1, False,
              "failed: Erase Flash:Verify(-1)"),
         ]
-        for what, faults, failed, last_step in cases:
+        for what, faults, failed, erased, last_step in cases:
             with self.subTest(what):
                 bus = self.bus(logind=True)
-                held_at = {}
+                held = []
 
                 def look(line):
                     if line.endswith(HELD):
-                        held_at["start"] = bus.inhibitors()
-                    elif line.endswith(RELEASED):
-                        # logind sees the lock go when its end of the descriptor hangs up.
-                        wait_for(lambda: bus.inhibitors() == [], "the inhibitor to go")
-                        held_at["end"] = []
+                        held.append(bus.inhibitors())
 
                 code, lines = self.upgrade(dict(ADAPTER, faults=faults), bus.address, look)
                 text = "\n".join(lines)
                 self.assertEqual(code != 0, bool(failed), text)
-                self.assertEqual(held_at.get("start"), [INHIBITOR], text)
-                self.assertEqual(held_at.get("end"), [], text)
-                # Taken before the erase; given back after the write's last step, on every road.
-                steps = [i for i, line in enumerate(lines)
-                         if line.endswith((HELD, "firmware region erased", last_step, RELEASED))]
-                named = [lines[i] for i in steps]
-                self.assertTrue(named[0].endswith(HELD), text)
-                self.assertTrue(named[-1].endswith(RELEASED), text)
-                self.assertTrue(named[-2].endswith(last_step), text)
+                # Held, as asked, once the program says so; gone once the program has ended (the
+                # terminal program ends when the write's outcome reaches it, and the lock with it).
+                self.assertEqual(held, [[INHIBITOR]], text)
+                wait_for(lambda: bus.inhibitors() == [], "the inhibitor to go")
                 with open(bus.calls) as f:
                     self.assertEqual(f.read().count(" Inhibit "), 1)
+                # Asked for before the erase; given back after the write's last step (the line
+                # saying so comes only when the program is still there to write it).
+                steps = [("opened", "firmware upgrade: opening"), ("held", HELD),
+                         ("erased", "firmware region erased"), ("last", last_step),
+                         ("released", RELEASED)]
+                seen = [name for line in lines for name, words in steps if words in line]
+                expected = ["opened", "held"] + (["erased"] if erased else []) + ["last"]
+                self.assertIn(seen, (expected, expected + ["released"]), text)
                 bus.close()
                 self.buses.remove(bus)
 
@@ -178,7 +179,7 @@ class SleepHoldTest(unittest.TestCase):
                 self.assertEqual(len(refusals), 1, text)
                 self.assertIn(reason, refusals[0])
                 self.assertFalse(any(line.endswith((HELD, RELEASED)) for line in lines), text)
-                self.assertIn("firmware written", text)
+                self.assertIn("Writing: 100%", text)
 
 
 if __name__ == "__main__":
