@@ -39,7 +39,7 @@ std::string Describe(const char* step, int error, const sd_bus_error* busError) 
 struct BusCall {
     sd_bus* bus = nullptr;
     sd_bus_message* reply = nullptr;
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error{};  // SD_BUS_ERROR_NULL, which C++ cannot spell (a compound literal)
     ~BusCall() {
         sd_bus_error_free(&error);
         sd_bus_message_unref(reply);
