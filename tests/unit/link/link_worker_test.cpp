@@ -117,8 +117,8 @@ void DispatchUntil(const std::function<bool()>& done) {
 
 constexpr Bytes::size_type kDataSize = 100;
 
-// Hands out the adapter's handles and remembers them, so that a test can tell whether the jobs
-// closed every one.
+// Hands out the adapter's handles and remembers them with what they refer to, so that a test can
+// tell whether the jobs closed every one, even after their numbers went to other handles.
 class TrackingOpener : public ReportDeviceOpener {
   public:
     explicit TrackingOpener(ReportDeviceOpener& inner) : inner_(inner) {}
@@ -127,7 +127,7 @@ class TrackingOpener : public ReportDeviceOpener {
                       ReportNumbering* numbering) override {
         const std::int32_t r = inner_.open(path, direction, handle, numbering);
         std::lock_guard lock(mutex_);
-        if (r == 0) opened_.push_back(*handle);
+        if (r == 0) opened_.emplace_back(*handle, test::IdentifyReportHandle(*handle));
         return r;
     }
 
@@ -135,8 +135,8 @@ class TrackingOpener : public ReportDeviceOpener {
     std::vector<ReportHandle> stillOpen() {
         std::lock_guard lock(mutex_);
         std::vector<ReportHandle> open;
-        for (ReportHandle handle : opened_) {
-            if (test::ReportHandleIsOpen(handle)) open.push_back(handle);
+        for (const auto& [handle, identity] : opened_) {
+            if (test::ReportHandleStillOpen(handle, identity)) open.push_back(handle);
         }
         opened_.clear();
         return open;
@@ -145,7 +145,7 @@ class TrackingOpener : public ReportDeviceOpener {
   private:
     ReportDeviceOpener& inner_;
     std::mutex mutex_;
-    std::vector<ReportHandle> opened_;
+    std::vector<std::pair<ReportHandle, test::ReportHandleIdentity>> opened_;
 };
 
 class LinkWorkerTest : public ::testing::Test {
