@@ -69,6 +69,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
             return {options, {}};
         } else if (arg == "--json" && options.command != Command::Help) {
             options.json = true;
+        } else if (arg == "--verbose" && TakesTimeout(options.command)) {
+            options.verbose = true;
         } else if (arg == "--force" && options.command == Command::Report) {
             options.force = true;
         } else if (arg == "--yes" && options.command == Command::Upgrade) {
@@ -138,6 +140,8 @@ std::string UsageText(std::string_view program) {
            "  --force          report: replace an existing file\n"
            "  --yes            upgrade: install without asking\n"
            "  --json           print one JSON object for scripts\n"
+           "  --verbose        report, upgrade, status: write each step with the adapter to\n"
+           "                   stderr, for support\n"
            "  --help, --version\n"
            "\n"
            "Exit codes: 0 done, 1 failed, 2 usage, 3 no adapter within the time, 4 declined,\n"

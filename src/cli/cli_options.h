@@ -7,9 +7,9 @@
 
 // The terminal program's command line:
 //
-//   report [PATH] [--force] [--timeout S] [--json]
-//   upgrade [--yes] [--timeout S] [--json]
-//   status [--timeout S] [--json]
+//   report [PATH] [--force] [--timeout S] [--json] [--verbose]
+//   upgrade [--yes] [--timeout S] [--json] [--verbose]
+//   status [--timeout S] [--json] [--verbose]
 //   inspect REPORT [--json]
 //   --help, --version
 //
@@ -32,6 +32,8 @@ struct CliOptions {
     bool force = false;
     bool yes = false;
     bool json = false;
+    // The commands that use the adapter: the support log goes to stderr.
+    bool verbose = false;
     // Seconds to wait for the adapter to be plugged in and set up; 0 waits as long as it takes.
     int timeoutSeconds = kDefaultTimeoutSeconds;
 };

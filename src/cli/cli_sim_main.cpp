@@ -7,9 +7,22 @@
 #include "cli/terminal_io.h"
 #include "cli/terminal_program.h"
 #include "firmware/standin_gate.h"
+#include "platform/keep_awake.h"
 #include "sim/simulated_program_services.h"
+#ifdef _WIN32
+#include "platform/win/execution_state_hold.h"
+#else
+#include "platform/linux/logind_inhibitor.h"
+#endif
 
 namespace {
+
+// The write to the simulated adapter holds off sleep and shutdown as the product's does.
+#ifdef _WIN32
+using SystemKeepAwake = tarvik::ExecutionStateHold;
+#else
+using SystemKeepAwake = tarvik::LogindInhibitor;
+#endif
 
 [[noreturn]] void Run(int argc, char** argv) {
     // The simulated program carries the stand-in firmware and may use it: --version says so.
@@ -17,6 +30,7 @@ namespace {
     tarvik::cli::RunTerminalProgram(
         argc, argv, "tarvik-diagnose-cli-sim",
         [](tarvik::DescriptorWatcher& watcher, std::string* error) {
+            tarvik::InstallKeepAwakeService(new SystemKeepAwake);
             // A scenario with an error is refused before any window opens or the adapter is made.
             return tarvik::sim::InstallSimulatedAdapterFromEnvironment(watcher, error) ? 0 : 2;
         });

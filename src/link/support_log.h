@@ -15,6 +15,10 @@ using SupportLogSink = void (*)(std::string_view line);
 // Installs the sink, or none with nullptr. Install it before the link worker starts.
 void SetSupportLogSink(SupportLogSink sink);
 
+// Sends the support log to stderr, one line per event, each beginning with the program's name
+// and the seconds since this call.
+void LogSupportEventsToStderr(const char* programName);
+
 // Formats one line, printf-style, and hands it to the sink; does nothing without a sink.
 void LogSupportEvent(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string>
 
 #include "link/adapter_commands.h"
 #include "link/adapter_link.h"
@@ -8,6 +9,7 @@
 #include "link/link_protocol.h"
 #include "link/report_channel.h"
 #include "link/support_log.h"
+#include "platform/keep_awake.h"
 #include "platform/os_errors.h"
 #include "platform/window_messages.h"
 
@@ -30,6 +32,35 @@ std::int32_t checkJob() {
     return 0;
 }
 
+// Holds off sleep and shutdown from before the erase until the job returns, on every path: a
+// system that suspends or powers off in between leaves the adapter without working firmware.
+// Without the hold the write goes on; the support log says so.
+class KeepAwakeDuringWrite {
+public:
+    explicit KeepAwakeDuringWrite(WindowHandle window) : service_(CurrentKeepAwakeService()) {
+        if (service_ == nullptr) return;
+        std::string why;
+        if (service_->begin(window, &why) == 0) {
+            held_ = true;
+            LogSupportEvent("sleep and shutdown held off until the write ends");
+        } else {
+            LogSupportEvent("sleep and shutdown are not held off during the write: %s",
+                            why.c_str());
+        }
+    }
+    ~KeepAwakeDuringWrite() {
+        if (!held_) return;
+        service_->end();
+        LogSupportEvent("sleep and shutdown no longer held off");
+    }
+    KeepAwakeDuringWrite(const KeepAwakeDuringWrite&) = delete;
+    KeepAwakeDuringWrite& operator=(const KeepAwakeDuringWrite&) = delete;
+
+private:
+    KeepAwakeService* service_;
+    bool held_ = false;
+};
+
 }  // namespace
 
 void RunUpgradeJob(WindowHandle window) {
@@ -45,6 +76,7 @@ void RunUpgradeJob(WindowHandle window) {
         PostWindowMessage(window, WM_LINK_ERROR, 0, 0);
         return;
     }
+    const KeepAwakeDuringWrite keepAwake(window);
     if (EraseFlash(UpgradeJob.eraseParams, UpgradeJob.eraseParamCount) != 0) {
         CloseDevice();
         PostWindowMessage(window, WM_LINK_ERROR, 0, 0);

@@ -22,8 +22,4 @@ inline constexpr int kRunProgram = -1;
 int ParseCommandLine(int argc, char** argv, const ProgramDescription& program,
                      ProgramOptions* options);
 
-// Sends the support log to stderr, one line per event, each beginning with the program's name
-// and the seconds since this call.
-void LogSupportEventsToStderr(const char* programName);
-
 }  // namespace tarvik

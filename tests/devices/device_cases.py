@@ -118,8 +118,8 @@ class Case:
                 + command
         log = self.path("product-%d.log" % len(self.processes))
         self.logs.append(log)
-        process = subprocess.Popen(command, env=env, stdout=open(log, "w"),
-                                   stderr=subprocess.STDOUT, preexec_fn=ed.die_with_parent)
+        process = ed.start(self.programs, command, env=env, stdout=open(log, "w"),
+                           stderr=subprocess.STDOUT)
         self.processes.append(process)
         return process
 
@@ -132,10 +132,10 @@ class Case:
         env.update({"HOME": home, "XDG_RUNTIME_DIR": home})
         name = self.path("cli-%d" % len(self.processes))
         self.logs += [name + ".out", name + ".err"]
-        process = subprocess.Popen(
-            [os.path.join(self.programs, "tarvik-diagnose-cli")] + list(args), env=env,
-            cwd=self.work, stdin=subprocess.DEVNULL, stdout=open(name + ".out", "w"),
-            stderr=open(name + ".err", "w"), preexec_fn=ed.die_with_parent)
+        process = ed.start(
+            self.programs, [os.path.join(self.programs, "tarvik-diagnose-cli")] + list(args),
+            folder=self.work, env=env, stdin=subprocess.DEVNULL, stdout=open(name + ".out", "w"),
+            stderr=open(name + ".err", "w"))
         process.output = name
         self.processes.append(process)
         return process
@@ -213,10 +213,10 @@ class Case:
         # No hover state may differ between the two pictures: the pointer goes to a corner that
         # no window covers.
         subprocess.run(["xdotool", "mousemove", "1279", "1023"], check=True)
-        probe = subprocess.Popen(
-            [os.path.join(self.programs, "message_box_probe"), title, text],
+        probe = ed.start(
+            self.programs, [os.path.join(self.programs, "message_box_probe"), title, text],
             env=dict(os.environ, QT_QPA_PLATFORM="xcb"), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, preexec_fn=ed.die_with_parent)
+            stderr=subprocess.DEVNULL)
         try:
             expected_box = self.wait_window("MessageBoxDlg", other_than=(box,))
             # Both boxes come up centred; the probe's goes to a corner, so that neither covers

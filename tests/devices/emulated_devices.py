@@ -12,11 +12,9 @@ must run under the preload too (umockdev-wrapper): the testbed's uevents are mad
 test's own libudev reads in the testbed's /sys.
 """
 
-import ctypes
 import errno
 import os
 import pty
-import signal
 import struct
 import subprocess
 import threading
@@ -49,13 +47,18 @@ BUS_USB = 3
 # The preload stays in this process; the programs it starts get it only where they ask for it.
 os.environ.pop("LD_PRELOAD", None)
 
-PR_SET_PDEATHSIG = 1
-_libc = ctypes.CDLL(None, use_errno=True)
 
 
-def die_with_parent():
-    """preexec_fn: a child the test started ends when the test does, however it ends."""
-    _libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+def start(programs, args, folder=None, **popen_args):
+    """Starts `args` through start_child (in the folder `programs`): in `folder` (this process's
+    own when None), ended when the test ends, however it ends. This process has threads and the
+    preload: its forked child must do nothing before exec but what Popen does without cwd and
+    preexec_fn (see start_child.c)."""
+    for name in ("cwd", "preexec_fn"):
+        if name in popen_args:
+            raise ValueError("start(): %s would run in the forked child: give the folder" % name)
+    wrapper = [os.path.join(programs, "start_child"), folder or os.getcwd(), str(os.getpid())]
+    return subprocess.Popen(wrapper + list(args), **popen_args)
 
 
 class HidrawHandler(UMockdev.IoctlBase):
@@ -259,9 +262,8 @@ class Responder:
         if flash_dump:
             args += ["--flash-dump", flash_dump]
         self.log = log
-        self.process = subprocess.Popen(
-            args, pass_fds=[master], stdout=subprocess.PIPE, stderr=open(log, "w"), text=True,
-            preexec_fn=die_with_parent)
+        self.process = start(os.path.dirname(program), args, pass_fds=[master],
+                             stdout=subprocess.PIPE, stderr=open(log, "w"), text=True)
         self.lines = []
         self.unplugged = threading.Event()
         self.ready = threading.Event()

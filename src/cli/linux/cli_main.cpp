@@ -4,6 +4,8 @@
 #include "platform/device_installation.h"
 #include "platform/device_notifications.h"
 #include "platform/hid_interface_source.h"
+#include "platform/keep_awake.h"
+#include "platform/linux/logind_inhibitor.h"
 #include "platform/linux/udev_device_notifications.h"
 #include "platform/linux/udev_hid_interface_source.h"
 #include "platform/linux/udev_installation_queue.h"
@@ -15,6 +17,7 @@ int main(int argc, char** argv) {
             tarvik::InstallHidInterfaceSource(new tarvik::UdevHidInterfaceSource);
             tarvik::InstallDeviceInstallationQueue(new tarvik::UdevInstallationQueue);
             tarvik::InstallDeviceNotificationService(new tarvik::UdevDeviceNotifications(watcher));
+            tarvik::InstallKeepAwakeService(new tarvik::LogindInhibitor);
             return 0;
         });
 }

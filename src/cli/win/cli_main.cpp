@@ -6,7 +6,9 @@
 #include "platform/device_installation.h"
 #include "platform/device_notifications.h"
 #include "platform/hid_interface_source.h"
+#include "platform/keep_awake.h"
 #include "platform/win/device_notification_window.h"
+#include "platform/win/execution_state_hold.h"
 #include "platform/win/install_events_queue.h"
 #include "platform/win/setupdi_interface_source.h"
 
@@ -20,6 +22,7 @@ int wmain(int argc, wchar_t** argv) {
             tarvik::InstallHidInterfaceSource(new tarvik::SetupDiInterfaceSource);
             tarvik::InstallDeviceInstallationQueue(new tarvik::InstallEventsQueue);
             tarvik::InstallDeviceNotificationService(new tarvik::DeviceNotificationWindow);
+            tarvik::InstallKeepAwakeService(new tarvik::ExecutionStateHold);
             return 0;
         });
 }

@@ -2,9 +2,12 @@
 
 #include <QApplication>
 
+#include "link/support_log.h"
 #include "platform/device_installation.h"
 #include "platform/device_notifications.h"
 #include "platform/hid_interface_source.h"
+#include "platform/keep_awake.h"
+#include "platform/linux/logind_inhibitor.h"
 #include "platform/linux/udev_device_notifications.h"
 #include "platform/linux/udev_hid_interface_source.h"
 #include "platform/linux/udev_installation_queue.h"
@@ -42,6 +45,8 @@ int main(int argc, char** argv) {
     tarvik::QtDescriptorWatcher watcher;
     tarvik::UdevDeviceNotifications notifications(watcher);
     tarvik::InstallDeviceNotificationService(&notifications);
+    tarvik::LogindInhibitor keepAwake;
+    tarvik::InstallKeepAwakeService(&keepAwake);
 
     return tarvik::RunProgramEntry(tarvik::kToolInstanceLockName);
 }

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "firmware/standin_gate.h"
+#include "link/support_log.h"
+#include "platform/keep_awake.h"
+#include "platform/linux/logind_inhibitor.h"
 #include "platform/qt/descriptor_watcher.h"
 #include "sim/scenario_file.h"
 #include "sim/simulated_program_services.h"
@@ -59,5 +62,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     keptServices = services.release();
+    // The write to the simulated adapter holds off sleep and shutdown as the product's does.
+    tarvik::LogindInhibitor keepAwake;
+    tarvik::InstallKeepAwakeService(&keepAwake);
     return tarvik::RunProgramEntry(kSingleInstanceName);
 }

@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include "firmware/standin_gate.h"
+#include "platform/keep_awake.h"
+#include "platform/win/execution_state_hold.h"
 #include "sim/simulated_program_services.h"
 #include "ui/win/window_program.h"
 
@@ -23,6 +25,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     tarvik::SetStandInFirmwarePermitted(true);
     return tarvik::RunWindowsProgram(
         kProgram, kSingleInstanceName, [](tarvik::DescriptorWatcher& watcher, std::string* error) {
+            tarvik::InstallKeepAwakeService(new tarvik::ExecutionStateHold);
             // A scenario with an error is refused before any window opens or the adapter is made.
             return tarvik::sim::InstallSimulatedAdapterFromEnvironment(watcher, error) ? 0 : 2;
         });

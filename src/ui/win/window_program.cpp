@@ -9,6 +9,7 @@
 
 #include "kit/win/backend.h"
 #include "kit/window_backend.h"
+#include "link/support_log.h"
 #include "platform/win/msg_wait_event_loop.h"
 #include "platform/win/wide_text.h"
 #include "ui/program_entry.h"

@@ -16,6 +16,7 @@
 #include "link/enum_data_buffer.h"
 #include "link/link_messages.h"
 #include "link/support_log.h"
+#include "platform/keep_awake.h"
 #include "platform/thread_messages.h"
 #include "platform/window_messages.h"
 #include "sim/simulated_adapter.h"
@@ -116,8 +117,8 @@ void DispatchUntil(const std::function<bool()>& done) {
 
 constexpr Bytes::size_type kDataSize = 100;
 
-// Hands out the adapter's handles and remembers them, so that a test can tell whether the jobs
-// closed every one.
+// Hands out the adapter's handles and remembers them with what they refer to, so that a test can
+// tell whether the jobs closed every one, even after their numbers went to other handles.
 class TrackingOpener : public ReportDeviceOpener {
   public:
     explicit TrackingOpener(ReportDeviceOpener& inner) : inner_(inner) {}
@@ -126,7 +127,7 @@ class TrackingOpener : public ReportDeviceOpener {
                       ReportNumbering* numbering) override {
         const std::int32_t r = inner_.open(path, direction, handle, numbering);
         std::lock_guard lock(mutex_);
-        if (r == 0) opened_.push_back(*handle);
+        if (r == 0) opened_.emplace_back(*handle, test::IdentifyReportHandle(*handle));
         return r;
     }
 
@@ -134,8 +135,8 @@ class TrackingOpener : public ReportDeviceOpener {
     std::vector<ReportHandle> stillOpen() {
         std::lock_guard lock(mutex_);
         std::vector<ReportHandle> open;
-        for (ReportHandle handle : opened_) {
-            if (test::ReportHandleIsOpen(handle)) open.push_back(handle);
+        for (const auto& [handle, identity] : opened_) {
+            if (test::ReportHandleStillOpen(handle, identity)) open.push_back(handle);
         }
         opened_.clear();
         return open;
@@ -144,7 +145,7 @@ class TrackingOpener : public ReportDeviceOpener {
   private:
     ReportDeviceOpener& inner_;
     std::mutex mutex_;
-    std::vector<ReportHandle> opened_;
+    std::vector<std::pair<ReportHandle, test::ReportHandleIdentity>> opened_;
 };
 
 class LinkWorkerTest : public ::testing::Test {
@@ -491,6 +492,97 @@ TEST_F(LinkWorkerTest, UpgradeOutcomes) {
         EXPECT_EQ(seen.text, test::WithErrorCodes(c.text));
         for (const Message& m : window.received) EXPECT_EQ(m.lParam, 0);
     }
+}
+
+// Records each hold the upgrade asks for, with the number of requests the adapter had received by
+// then, so that a test can tell whether the hold spans the erase and every chunk.
+class RecordingKeepAwake : public KeepAwakeService {
+  public:
+    std::int32_t begin(WindowHandle window, std::string* why) override {
+        std::lock_guard lock(mutex_);
+        events_.push_back("begin for " + std::to_string(window) + " after " +
+                          std::to_string(adapter->exchangeCount()));
+        if (refusal != 0) *why = "nobody to ask";
+        return refusal;
+    }
+    void end() override {
+        std::lock_guard lock(mutex_);
+        events_.push_back("end after " + std::to_string(adapter->exchangeCount()));
+    }
+    std::vector<std::string> take() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(events_, {});
+    }
+
+    SimulatedAdapter* adapter = nullptr;
+    std::int32_t refusal = 0;
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::string> events_;
+};
+
+// The request count at the hold's end: the erase is request 1 and the 1,576 chunks of the
+// 81,920 bytes follow, so a failed request ends the job at once and a whole write ends at 1,577.
+TEST_F(LinkWorkerTest, SleepIsHeldOffFromBeforeTheEraseUntilTheWriteEnds) {
+    struct Case {
+        const char* what;
+        std::function<void(SimulatedAdapter&)> setup;
+        std::int32_t refusal;
+        std::vector<std::string> events;  // "begin for " + the window's handle is put first
+        std::vector<std::string> logged;  // the support log's lines about the hold
+        bool written;                     // the whole image is in the adapter's flash
+    };
+    const auto fault = [](std::uint64_t k, Fault f) {
+        return [=](SimulatedAdapter& s) { s.setFault(k, f); };
+    };
+    const std::string held = "sleep and shutdown held off until the write ends";
+    const std::string released = "sleep and shutdown no longer held off";
+    // clang-format off
+    const Case cases[] = {
+        {"whole write", [](SimulatedAdapter&) {}, 0,
+         {" after 0", "end after 1577"}, {held, released}, true},
+        {"erase refused", fault(1, Fault::BadCode), 0,
+         {" after 0", "end after 1"}, {held, released}, false},
+        {"800th chunk echoed wrongly", fault(801, Fault::BadEcho), 0,
+         {" after 0", "end after 801"}, {held, released}, false},
+        {"unplugged at the last chunk", fault(1577, Fault::Unplug), 0,
+         {" after 0", "end after 1577"}, {held, released}, false},
+        // Nothing to release; the write goes on and the log says why sleep is not held off.
+        {"hold refused", [](SimulatedAdapter&) {}, 2,
+         {" after 0"},
+         {"sleep and shutdown are not held off during the write: nobody to ask"}, true},
+        // The adapter could not be opened: nothing of it is touched, nothing is held.
+        {"open failed", [](SimulatedAdapter& s) { s.unplug(); }, 0, {}, {}, false},
+    };
+    // clang-format on
+    RecordingKeepAwake keepAwake;
+    InstallKeepAwakeService(&keepAwake);
+    SetSupportLogSink(&SupportLines::record);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        useAdapter(std::make_unique<SimulatedAdapter>());
+        prepareUpgrade();
+        c.setup(*sim);
+        keepAwake.adapter = sim.get();
+        keepAwake.refusal = c.refusal;
+        SupportLines::take();
+        RecorderWindow window;
+        Observed seen;
+        run(WM_LINK_UPGRADE, window, &seen);
+        std::vector<std::string> events = c.events;
+        if (!events.empty()) events[0] = "begin for " + std::to_string(window.handle) + events[0];
+        EXPECT_EQ(keepAwake.take(), events);
+        std::vector<std::string> logged;
+        for (const std::string& line : SupportLines::take()) {
+            if (line.find("sleep") != std::string::npos) logged.push_back(line);
+        }
+        EXPECT_EQ(logged, c.logged);
+        EXPECT_EQ(sim->readFlash(0x0800C000, 0x14000) == Bytes(FlashImage, FlashImage + 0x14000),
+                  c.written);
+    }
+    SetSupportLogSink(nullptr);
+    InstallKeepAwakeService(nullptr);
 }
 
 TEST_F(LinkWorkerTest, AJobTheRecordCannotDescribeFailsBeforeTheAdapterIsTouched) {

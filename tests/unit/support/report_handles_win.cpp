@@ -12,6 +12,15 @@ bool ReportHandleIsOpen(ReportHandle handle) {
     return GetHandleInformation(reinterpret_cast<HANDLE>(handle), &flags) != FALSE;
 }
 
+ReportHandleIdentity IdentifyReportHandle(ReportHandle handle) {
+    if (!ReportHandleIsOpen(handle)) return {};
+    return {0, GetFileType(reinterpret_cast<HANDLE>(handle))};
+}
+
+bool ReportHandleStillOpen(ReportHandle handle, const ReportHandleIdentity& identity) {
+    return ReportHandleIsOpen(handle) && IdentifyReportHandle(handle) == identity;
+}
+
 // Only the report pipe's host ends are asked: a named pipe tells what waits in it.
 bool ReportHandleReadable(ReportHandle handle, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "link/support_log.h"
-#include "ui/command_line.h"
 
 namespace tarvik {
 namespace {
