@@ -71,17 +71,30 @@ windows: windows-deps
 	JOBS=$(JOBS) ./scripts/windows-third-party build-windows/third-party
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS) --target tarvik_standin_firmware_file tarvik_skinpack
-	cmake --preset windows
+	cmake --preset windows $(windows_sign_options)
 	cmake --build --preset windows -j $(JOBS)
 
 test-windows: windows
 	ctest --preset windows -j $(JOBS)
 
-# The Windows release: build-windows/tarvik-diagnose-<version>-windows-x64.zip, the programs and
-# README-Windows.txt (packaging/windows; `make windows` builds it too).
+# The Windows release (packaging/windows; `make windows` builds it too), in build-windows/:
+# tarvik-diagnose-<version>-windows-x64.zip (the programs and README-Windows.txt), .msi (the
+# installer) and -debug.zip (the programs' debug information, to keep for crash addresses).
+# Signed when a certificate is given, e.g.
+#   make windows-package SIGN_PKCS12=/secure/codesign.p12 SIGN_PASSWORD_FILE=/secure/codesign.pass \
+#     SIGN_TIMESTAMP_URL=<an RFC 3161 time-stamp server>
+# (files kept outside the repository; the password is read from its file, never printed);
+# unsigned, and said so, without one.
+SIGN_PKCS12 ?=
+SIGN_PASSWORD_FILE ?=
+SIGN_TIMESTAMP_URL ?=
+windows_sign_options = -DTARVIK_SIGN_PKCS12=$(if $(SIGN_PKCS12),$(abspath $(SIGN_PKCS12))) \
+  -DTARVIK_SIGN_PASSWORD_FILE=$(if $(SIGN_PASSWORD_FILE),$(abspath $(SIGN_PASSWORD_FILE))) \
+  -DTARVIK_SIGN_TIMESTAMP_URL=$(SIGN_TIMESTAMP_URL)
 windows-package: windows
 	cmake --build --preset windows --target windows-package
-	@ls build-windows/tarvik-diagnose-*-windows-x64.zip
+	@ls -l build-windows/tarvik-diagnose-*-windows-x64.zip build-windows/tarvik-diagnose-*-windows-x64.msi \
+	  build-windows/tarvik-diagnose-*-windows-x64-debug.zip
 
 # Both programs need a display; without one they say so in one line and stop before building.
 no_display = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,no-display)

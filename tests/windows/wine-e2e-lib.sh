@@ -63,7 +63,7 @@ wine_e2e_setup() {
     export WINEPREFIX=$1
     E2E_TOOL=$2
     E2E_ARTIFACTS=$3
-    export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
     # Window titles and file names in UTF-8 reach Wine as such only in a UTF-8 locale.
     export LC_ALL=C.UTF-8
     unset WAYLAND_DISPLAY

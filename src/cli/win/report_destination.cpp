@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "cli/report_destination.h"
+#include "platform/win/long_path.h"
 #include "platform/win/wide_text.h"
 #include "report/report_file.h"
 #include "report/win/report_file.h"
@@ -24,8 +25,9 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, cut);
 }
 
+// Of a path of any length (long_path.h).
 DWORD Attributes(const std::string& path) {
-    const std::wstring wide = Widen(path);
+    const std::wstring wide = SystemPath(path);
     return wide.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide.c_str());
 }
 

@@ -11,6 +11,18 @@ constexpr wchar_t kClassName[] = L"TarvikLayoutWindow";
 // The host's own posted messages: a coalesced layout pass, and the deferred release.
 constexpr UINT kLayoutDue = WM_APP + 0x301;
 constexpr UINT kReleaseDue = WM_APP + 0x302;
+// The program's icon group in its resources (packaging/windows/program.rc.in); a program
+// without one (a test) gets the system's default icon.
+constexpr int kProgramIcon = 1;
+
+// The program's icon at the size of a system metric (SM_CXICON for the task switcher,
+// SM_CXSMICON for the task bar and the caption), picked from the group by the system. Loaded
+// once and shared: the system keeps icons loaded with LR_SHARED until the program ends.
+HICON ProgramIcon(int widthMetric, int heightMetric) {
+    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kProgramIcon),
+                                         IMAGE_ICON, GetSystemMetrics(widthMetric),
+                                         GetSystemMetrics(heightMetric), LR_SHARED));
+}
 
 bool RegisterHostClass() {
     WNDCLASSEXW windowClass{};
@@ -19,6 +31,8 @@ bool RegisterHostClass() {
     windowClass.lpfnWndProc = DefWindowProcW;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hIcon = ProgramIcon(SM_CXICON, SM_CYICON);
+    windowClass.hIconSm = ProgramIcon(SM_CXSMICON, SM_CYSMICON);
     windowClass.lpszClassName = kClassName;
     return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
@@ -52,6 +66,12 @@ WinWindowHost::WinWindowHost(HostedWindow& window, const HostOptions& options)
     if (window_ == nullptr) return;
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
+    // The window's own icons too, which WM_GETICON answers with: the task bar and the task
+    // switcher ask the window before its class.
+    SendMessageW(window_, WM_SETICON, ICON_BIG,
+                 reinterpret_cast<LPARAM>(ProgramIcon(SM_CXICON, SM_CYICON)));
+    SendMessageW(window_, WM_SETICON, ICON_SMALL,
+                 reinterpret_cast<LPARAM>(ProgramIcon(SM_CXSMICON, SM_CYSMICON)));
     // Makes the new frame size count now, so that the client area is the whole window.
     SetWindowPos(window_, nullptr, 0, 0, options.width, options.height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);

@@ -3,6 +3,9 @@
 // the old report as it was.
 #include <windows.h>
 
+#include <cwchar>
+
+#include "platform/win/long_path.h"
 #include "platform/win/wide_text.h"
 #include "report/report_file.h"
 #include "report/win/report_file.h"
@@ -54,12 +57,28 @@ std::wstring folderOf(const std::wstring& path) {
 }
 
 // A new, empty file of a name of its own in `path`'s folder, so that moving it to `path` never
-// crosses volumes. Returns 0 or the error code.
+// crosses volumes: "trv", four hex digits and ".tmp", as the system's temporary names.
+// (GetTempFileNameW takes no folder of MAX_PATH - 14 characters or more and writes into a buffer
+// of MAX_PATH; this takes a folder of any length.) Returns 0 or the error code.
 DWORD makeFileBeside(const std::wstring& path, std::wstring* temporary) {
-    wchar_t name[MAX_PATH];
-    if (GetTempFileNameW(folderOf(path).c_str(), L"trv", 0, name) == 0) return GetLastError();
-    *temporary = name;
-    return 0;
+    std::wstring folder = folderOf(path);
+    // "C:" names the drive's current folder, "C:\\" its root: neither takes another separator.
+    if (folder.back() != L'\\' && folder.back() != L'/' && folder.back() != L':') folder += L'\\';
+    const unsigned start = GetCurrentProcessId() * 2654435761u + GetTickCount();
+    for (unsigned step = 0; step <= 0xFFFFu; ++step) {
+        wchar_t digits[5] = {};
+        std::swprintf(digits, 5, L"%04X", (start + step) & 0xFFFFu);
+        std::wstring name = folder + L"trv" + digits + L".tmp";
+        const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+            *temporary = std::move(name);
+            return 0;
+        }
+        if (const DWORD error = GetLastError(); error != ERROR_FILE_EXISTS) return error;
+    }
+    return ERROR_FILE_EXISTS;
 }
 
 bool exists(const std::wstring& path) {
@@ -69,7 +88,7 @@ bool exists(const std::wstring& path) {
 }  // namespace
 
 int WriteReportFile(const std::string& path, InfoBlock block, std::span<const std::uint8_t> data) {
-    const std::wstring target = Widen(path);
+    const std::wstring target = SystemPath(path);
     if (target.empty() || !exists(target)) {
         return static_cast<int>(writeReport(target, block, data, false));
     }
@@ -99,7 +118,7 @@ int WriteReportFile(const std::string& path, InfoBlock block, std::span<const st
 
 int WriteNewReportFile(const std::string& path, InfoBlock block,
                        std::span<const std::uint8_t> data) {
-    const std::wstring target = Widen(path);
+    const std::wstring target = SystemPath(path);
     if (target.empty()) return ERROR_PATH_NOT_FOUND;
     std::wstring temporary;
     if (const DWORD made = makeFileBeside(target, &temporary); made != 0) {

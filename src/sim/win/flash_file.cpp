@@ -6,7 +6,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "platform/win/wide_text.h"
+#include "platform/win/long_path.h"
 #include "sim/flash_model.h"
 
 namespace tarvik::sim {
@@ -25,7 +25,7 @@ FlashModel::~FlashModel() {
 
 std::int32_t FlashModel::keepInFile(const std::string& path) {
     // Opened without truncation: the file may be another adapter's, which must stay as it is.
-    const HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+    const HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                     nullptr);
     if (file == INVALID_HANDLE_VALUE) return static_cast<std::int32_t>(GetLastError());

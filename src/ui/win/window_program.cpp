@@ -28,11 +28,32 @@ std::vector<std::string> Arguments() {
     return arguments;
 }
 
+bool HasNoStream(DWORD which) {
+    return GetFileType(GetStdHandle(which)) == FILE_TYPE_UNKNOWN;
+}
+
+// A window program gets no console of its own. Its standard streams are what the one who
+// started it handed on: a pipe or a file (a script's redirection, or a console Wine passes on)
+// is written as it is. Where there is none, as from a Command Prompt, the program writes into
+// the console of the process that started it, if it has one. Only for a command line that makes
+// the program write (help, version, an error, --verbose): a program attached to a console ends
+// with it, and a double-clicked one has none to attach to anyway.
+void ReachStartingConsole() {
+    const bool noOut = HasNoStream(STD_OUTPUT_HANDLE), noErr = HasNoStream(STD_ERROR_HANDLE);
+    if (!noOut && !noErr) return;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    // The C runtime's streams were set up at start, without a handle: they are opened again on
+    // the console now.
+    if (noOut) std::freopen("CONOUT$", "w", stdout);
+    if (noErr) std::freopen("CONOUT$", "w", stderr);
+}
+
 }  // namespace
 
 int RunWindowsProgram(const ProgramDescription& program, std::string_view singleInstanceName,
                       const WindowsServiceInstaller& install) {
     std::vector<std::string> arguments = Arguments();
+    if (arguments.size() > 1) ReachStartingConsole();
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <span>
 
 #include "link/adapter_link.h"
 #include "report/report_file.h"
@@ -113,6 +114,105 @@ TEST_F(ReportFileWinTest, TakesItsNameInUtf8) {
     // Joined as bytes: a std::filesystem::path would read them in the ANSI code page.
     ASSERT_EQ(WriteReportFile(folder.path().string() + "/" + name, TestBlock(), data), 0);
     EXPECT_TRUE(std::filesystem::exists(folder.path() / L"Test_Report_\u00E4\u2713.txt"));
+}
+
+// A folder whose path is about `length` characters long inside `base`, made through the long
+// form (the plain one stops at MAX_PATH - 12), in UTF-8 with backslashes.
+std::string MakeLongFolder(const std::filesystem::path& base, std::size_t length) {
+    std::wstring path = base.wstring();
+    for (wchar_t& c : path) {
+        if (c == L'/') c = L'\\';
+    }
+    while (path.size() < length) {
+        path += L"\\" + std::wstring(40, L'd');
+        if (!CreateDirectoryW((L"\\\\?\\" + path).c_str(), nullptr)) return {};
+    }
+    std::string narrow;
+    for (wchar_t c : path) narrow += static_cast<char>(c);  // the temporary folder is ASCII
+    return narrow;
+}
+
+std::vector<std::uint8_t> ReadLongFile(const std::string& path) {
+    const std::wstring wide = L"\\\\?\\" + std::wstring(path.begin(), path.end());
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::vector<std::uint8_t> bytes(1 << 16);
+    DWORD got = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(file);
+    bytes.resize(got);
+    return bytes;
+}
+
+// The names in a folder of a long path (std::filesystem does not take the long form).
+std::vector<std::string> LongFolderListing(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found;
+    const std::wstring pattern = L"\\\\?\\" + std::wstring(folder.begin(), folder.end()) + L"\\*";
+    const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.emplace_back(name.begin(), name.end());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Removes the files of the innermost folder and the folders up to `keep` characters.
+void RemoveLongFolder(std::string folder, std::size_t keep) {
+    for (const std::string& name : LongFolderListing(folder)) {
+        const std::string file = folder + "\\" + name;
+        DeleteFileW((L"\\\\?\\" + std::wstring(file.begin(), file.end())).c_str());
+    }
+    while (folder.size() > keep) {
+        RemoveDirectoryW((L"\\\\?\\" + std::wstring(folder.begin(), folder.end())).c_str());
+        folder.resize(folder.find_last_of('\\'));
+    }
+}
+
+// A report saved into an existing folder whose path is longer than the system's short limit:
+// saved whole, by both roads, without a file of its own left behind (the temporary name was
+// once made in a buffer of MAX_PATH characters, which such a folder overran).
+TEST_F(ReportFileWinTest, SavesIntoAFolderWithALongPath) {
+    const std::string longFolder = MakeLongFolder(folder.path(), 300);
+    ASSERT_FALSE(longFolder.empty());
+    ASSERT_GE(longFolder.size(), 300u);
+    const auto data = PatternBytes(300, 8);
+    const struct {
+        const char* what;
+        const char* name;
+        bool existing;
+        int (*save)(const std::string&, std::span<const std::uint8_t>);
+    } cases[] = {
+        {"a new file", "new.txt", false, &WriteReportFile},
+        {"over an old report", "old.txt", true, &WriteReportFile},
+        {"a new file, never replacing", "fresh.txt", false, &WriteNewReportFile},
+    };
+    for (const auto& c : cases) {
+        const std::string path = longFolder + "\\" + c.name;
+        if (c.existing) {
+            ASSERT_EQ(WriteNewReportFile(path, PatternBytes(900, 1)), 0) << c.what;
+        }
+        ASSERT_EQ(c.save(path, data), 0) << c.what;
+        const std::vector<std::uint8_t> saved = ReadLongFile(path);
+        ASSERT_EQ(saved.size(), 64u + data.size()) << c.what;
+        EXPECT_TRUE(std::equal(data.begin(), data.end(), saved.begin() + 64)) << c.what;
+    }
+    EXPECT_EQ(LongFolderListing(longFolder),
+              (std::vector<std::string>{"fresh.txt", "new.txt", "old.txt"}));
+    RemoveLongFolder(longFolder, folder.path().string().size());
+}
+
+// A path longer than any the system takes is refused with the system's code, never a crash.
+TEST_F(ReportFileWinTest, APathTooLongForTheSystemIsRefused) {
+    const std::string tooLong = folder.path().string() + "\\" + std::string(40000, 'x');
+    const std::uint8_t data[] = {1};
+    EXPECT_NE(WriteReportFile(tooLong, data), 0);
+    EXPECT_NE(WriteNewReportFile(tooLong, data), 0);
+    EXPECT_EQ(FolderListing(folder.path()), std::vector<std::string>{});
 }
 
 }  // namespace
