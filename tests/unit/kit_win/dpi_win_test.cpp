@@ -95,11 +95,14 @@ std::unique_ptr<Gdiplus::Bitmap> CopyFromScreen(HWND window) {
     return own;
 }
 
-// Keeps a screen copy as NAME-DPI.png in TARVIK_SCREENSHOTS, when it is set.
+// Keeps a screen copy as NAME-TAG.png in TARVIK_SCREENSHOTS, when it is set; the tag is
+// TARVIK_SCREENSHOT_TAG, else the DPI.
 void KeepScreenshot(Gdiplus::Bitmap& bitmap, const std::string& name) {
     const char* folder = std::getenv("TARVIK_SCREENSHOTS");
     if (folder == nullptr) return;
-    const std::string path = std::string(folder) + "\\" + name + "-" + std::to_string(ExpectedDpi()) + ".png";
+    const char* tag = std::getenv("TARVIK_SCREENSHOT_TAG");
+    const std::string suffix = tag != nullptr ? std::string(tag) : std::to_string(ExpectedDpi());
+    const std::string path = std::string(folder) + "\\" + name + "-" + suffix + ".png";
     const std::wstring wide(path.begin(), path.end());
     // The PNG encoder of GDI+.
     const CLSID png{0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
