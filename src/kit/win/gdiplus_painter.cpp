@@ -15,6 +15,8 @@ Gdiplus::Rect ToGdi(const Rect& r) { return Gdiplus::Rect(r.x, r.y, r.width, r.h
 
 Gdiplus::Color ColourOf(std::uint32_t argb) { return Gdiplus::Color(static_cast<Gdiplus::ARGB>(argb)); }
 
+constexpr int kScaledBandPixels = 64 * 1024;
+
 // The part of `picture` (which lies inside it) scaled to `dest` by nearest neighbour (each device
 // pixel takes the source pixel under its centre), only the `visible` part of `dest`; nullptr when
 // it cannot be made.
@@ -206,9 +208,15 @@ void GdiplusPainter::drawPicture(const Rect& layoutDest, const Picture& picture,
         graphics_.GetClipBounds(&clip);
         const Rect visible = dest.intersected(Rect{clip.X, clip.Y, clip.Width, clip.Height});
         if (visible.isEmpty()) return;
-        const std::unique_ptr<Gdiplus::Bitmap> scaled = ScaledPart(*bitmap, source, dest, visible);
-        if (!scaled) return;
-        graphics_.DrawImage(scaled.get(), ToGdi(visible));
+        // In bands of about 256 KiB, so that a window's background needs no second copy of
+        // its size.
+        const int band = std::max(1, kScaledBandPixels / visible.width);
+        for (int y = visible.y; y < visible.endY(); y += band) {
+            const Rect part{visible.x, y, visible.width, std::min(band, visible.endY() - y)};
+            const std::unique_ptr<Gdiplus::Bitmap> scaled = ScaledPart(*bitmap, source, dest, part);
+            if (!scaled) return;
+            graphics_.DrawImage(scaled.get(), ToGdi(part));
+        }
         return;
     }
     // Drawn 1:1: a part of the picture is copied out and drawn whole, as GDI+ under Wine, given
