@@ -6,7 +6,8 @@ firmware_option = $(if $(FIRMWARE),-DTARVIK_DIAGNOSE_FIRMWARE=$(abspath $(FIRMWA
 
 .PHONY: all deps build-deps build configure build-tests test test-default test-asan test-tsan test-vm bench run \
         demo install uninstall package package-test screenshot clean windows-deps windows \
-        test-windows windows-package
+        test-windows windows-package \
+        bench-windows
 
 all: build
 
@@ -151,6 +152,18 @@ bench: build-tests
 	  ./build/bin/bench_bare_window $(STARTUP_PICTURE) -- \
 	  ./build/bin/bench_bare_label $(STARTUP_PICTURE) -- ./build/bin/tarvik-diagnose
 	./build/bin/bench_inspect
+
+# Start-up of the window program under Wine to its painted main window, against a bare Win32
+# window painting the same picture with GDI+ (bench_startup from the Linux build, in the Windows
+# build's Wine prefix with its wineserver kept running, on an X server of its own).
+bench-windows: build windows
+	tests/windows/wine-prefix start $(CURDIR)/build-windows/wine
+	WINEPREFIX=$(CURDIR)/build-windows/wine WINEARCH=win64 WINEDEBUG=-all \
+	  WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d" \
+	  tests/e2e/with-xvfb.sh ./build/bin/bench_startup \
+	  $$(command -v wine) build-windows/bin/bench_bare_window_win.exe $(STARTUP_PICTURE) -- \
+	  $$(command -v wine) build-windows/bin/tarvik-diagnose.exe; \
+	  status=$$?; tests/windows/wine-prefix stop $(CURDIR)/build-windows/wine; exit $$status
 
 clean:
 	rm -rf build build-asan build-tsan build-package build-windows

@@ -24,10 +24,12 @@ Size MeasureText(std::u16string_view text, const FontDefinition& font, int width
 
 // The skin picture of that entry name, decoded once and kept; a null Picture when the skin has no
 // such picture or it does not decode. The Picture stays valid until the skin's source changes.
-Picture FindPicture(std::u16string_view file);
-// Has the picture decoded ahead of its first use, where the back end can do that in the
-// background (a window asks for its first paint's pictures before it is shown).
-void PreparePicture(std::u16string_view file);
+// For a `scale` above 1 (device pixels per layout pixel) it is the picture's doubled version
+// (ScaledPictureName) when the skin has one, else the picture itself.
+Picture FindPicture(std::u16string_view file, double scale = 1.0);
+// Has the picture (for that scale) decoded ahead of its first use, where the back end can do that
+// in the background (a window asks for its first paint's pictures before it is shown).
+void PreparePicture(std::u16string_view file, double scale = 1.0);
 
 // The clipboard's plain text (empty when it holds none), and replacing it.
 std::u16string ClipboardText();

@@ -129,7 +129,7 @@ void Control::paintBorder(Painter& painter) {
 bool Control::drawImage(Painter& painter, std::u16string_view description, const Rect& dest) {
     const ImageDescription image = ReadImageDescription(description);
     if (image.file.empty()) return false;
-    const Picture picture = FindPicture(image.file);
+    const Picture picture = FindPicture(image.file, painter.scale());
     if (picture.isNull()) return false;
     DrawImage(painter, dest, picture, image.source, image.corner);
     return true;

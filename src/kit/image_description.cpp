@@ -52,6 +52,18 @@ bool ReadFields(std::u16string_view text, ImageDescription& out) {
 
 }  // namespace
 
+std::u16string ScaledPictureName(std::u16string_view file) {
+    const std::size_t lastPart = file.find_last_of(u"\\/");
+    const std::size_t partStart = lastPart == std::u16string_view::npos ? 0 : lastPart + 1;
+    std::size_t dot = file.find_last_of(u'.');
+    // A dot that opens the name (".png") or sits in a folder's name is no extension.
+    if (dot == std::u16string_view::npos || dot <= partStart) dot = file.size();
+    std::u16string name(file.substr(0, dot));
+    name += u"@2x";
+    name += file.substr(dot);
+    return name;
+}
+
 ImageDescription ReadImageDescription(std::u16string_view text) {
     ImageDescription described;
     if (ReadFields(text, described)) return described;

@@ -42,12 +42,12 @@ std::map<WindowHandle, int>& OwnerHolds() {
 
 // Has the pictures of the window's first paint decoded on helper threads while the main thread
 // goes on making the window, so that the first paint finds them ready.
-void PreparePictures(const Control& root) {
+void PreparePictures(const Control& root, double scale) {
     std::vector<std::u16string> pictures;
     root.listPaintedPictures(pictures);
     for (const std::u16string& description : pictures) {
         const std::u16string file = ReadImageDescription(description).file;
-        if (!file.empty()) PreparePicture(file);
+        if (!file.empty()) PreparePicture(file, scale);
     }
 }
 
@@ -204,12 +204,12 @@ WindowHandle LayoutWindow::createFromDocument(LayoutDocument document, WindowHan
         defaults_.insert_or_assign(ToLowerAscii(kind), list);
     }
     root_ = std::move(document.root);
-    if (root_ != nullptr) PreparePictures(*root_);
 
     // An owned window is a dialog of its owner: it stays above it and keeps out of task lists.
     LayoutWindow* ownerWindow = fromHandle(owner);
     WindowBackend* ownerBackend = ownerWindow != nullptr ? ownerWindow->backend_ : nullptr;
     backend_ = CreateWindowBackend(*this, ownerBackend, windowClassName());
+    if (root_ != nullptr) PreparePictures(*root_, backend_ != nullptr ? backend_->scale() : 1.0);
     // Without a native window (the system refused one) the window lives on unseen: every use of
     // the native window asks whether there is one.
     if (backend_ != nullptr) {

@@ -13,10 +13,14 @@ namespace tarvik::kit {
 
 // A decoded picture of the back end, as the painter receives it: `handle` is the back end's own
 // picture object (a painter only ever sees pictures of its own back end's image cache).
+// `width` and `height` are in layout pixels; `ratio` is how many of the picture's own pixels make
+// one layout pixel (2 for a picture drawn for doubled screens), so that source rectangles and
+// corners keep the values the layouts give them.
 struct Picture {
     const void* handle = nullptr;
     int width = 0;
     int height = 0;
+    int ratio = 1;
 
     bool isNull() const { return handle == nullptr || width <= 0 || height <= 0; }
 };
@@ -35,6 +39,10 @@ inline constexpr unsigned kTextEndEllipsis = 0x8000;
 class Painter {
 public:
     virtual ~Painter() = default;
+
+    // How many device pixels one layout pixel covers on this painter's surface (1 at 96 DPI,
+    // 1.5 at 144 DPI); the controls pick the pictures drawn for it.
+    virtual double scale() const { return 1.0; }
 
     // Saves and restores the clip; pairs nest.
     virtual void save() = 0;

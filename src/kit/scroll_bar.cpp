@@ -153,7 +153,7 @@ void ScrollBar::paintStatus(Painter& painter) {
     // The rail picture keeps its own size, centred on the thumb.
     const ImageDescription rail = ReadImageDescription(images_[Rail][Normal]);
     if (rail.file.empty()) return;
-    const Picture picture = FindPicture(rail.file);
+    const Picture picture = FindPicture(rail.file, painter.scale());
     if (picture.isNull()) return;
     const Size size =
         rail.source.isNull() ? Size{picture.width, picture.height} : rail.source.size();

@@ -28,7 +28,9 @@ unsigned Text::textFlags() const { return kTextTop | kTextWordWrap | AlignFlags(
 Size Text::estimateSize(Size available) const {
     Size size = Control::estimateSize(available);
     if (size.height > 0) return size;
-    const int width = size.width > 0 ? size.width : available.width;
+    // Wrapped for the width it will get: its own, but no more than is available.
+    const int width = size.width > 0 ? std::min(size.width, std::max(available.width, 0))
+                                     : available.width;
     const Edges& pad = textPadding();
     const int wrapWidth = std::max(width - pad.left - pad.right, 1);
     int textHeight = 0;

@@ -27,13 +27,15 @@ void VerticalLayout::layoutChildren(const Rect& inner) {
         if (child->isVisible()) shown.push_back(child.get());
     }
 
-    // Pass 1: each child's width (its own, or the full inner width) and the height it asks for
-    // at that width; a label asks for a line, a text for its wrapped lines, others for their
+    // Pass 1: each child's width (its own, or the full inner width, and never more than the inner
+    // width: a window held to a small screen keeps its texts inside it) and the height it asks
+    // for at that width; a label asks for a line, a text for its wrapped lines, others for their
     // fixed height or nothing.
     std::vector<int> widths, asked;
+    const int innerWidth = std::max(inner.width, 0);
     for (Control* child : shown) {
         const Size wish = child->estimateSize(inner.size());
-        const int width = wish.width > 0 ? wish.width : std::max(inner.width, 0);
+        const int width = wish.width > 0 ? std::min(wish.width, innerWidth) : innerWidth;
         widths.push_back(width);
         asked.push_back(child->estimateSize(Size{width, inner.height}).height);
     }

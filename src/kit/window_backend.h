@@ -22,8 +22,9 @@ public:
 
     // ---- Before the window is first shown.
     virtual void setTitle(std::u16string_view title) = 0;
-    // The layout's size and minimum size (either may be empty: none), each held within the
-    // available area of the screen.
+    // The layout's size and minimum size (either may be empty: none), in layout pixels, each held
+    // within the available area of the screen; the content is laid out for the size the window
+    // then has.
     virtual void setSizes(Size size, Size minimum) = 0;
     // Modal to its owner for the window system, or not.
     virtual void setModalToOwner(bool modal) = 0;
@@ -45,7 +46,11 @@ public:
     // Neither maximised nor full-screen: the sizebox edges resize it.
     virtual bool isResizable() const = 0;
 
-    // ---- Geometry, in screen pixels except the client size.
+    // ---- Geometry. The client area is in layout pixels; frame, work area and moves are in the
+    // window system's screen coordinates.
+    // How many device pixels one layout pixel covers: the monitor's DPI over 96 on Windows, the
+    // device pixel ratio on Qt. The core lays out in layout pixels whatever it is.
+    virtual double scale() const = 0;
     virtual Size clientSize() const = 0;
     // The window with its frame, if the window system draws one.
     virtual Rect frameGeometry() const = 0;

@@ -7,6 +7,8 @@
 // (seen from outside through the X DAMAGE extension), and its peak resident memory up to then.
 // The programs run interleaved, round by round, the order turning every round, so that a machine
 // whose load changes treats them alike; each program runs once first without being counted.
+// Windows programs run the same way through Wine (`make bench-windows`): Wine's X11 driver gives
+// each of their top-level windows an X window with the process's id.
 // Every run gets the same environment: the caller's, with a fresh private runtime folder
 // (XDG_RUNTIME_DIR, where the tool keeps its single-instance lock) and Qt's X11 platform.
 //
@@ -182,7 +184,13 @@ std::vector<Program> ParsePrograms(int argc, char** argv, int& rounds, int& refe
             "usage: bench_startup [--rounds N] [--references K] PROGRAM [ARGS...] -- PROGRAM [ARGS...]"
             " [-- PROGRAM...]");
     }
-    for (Program& program : programs) program.name = fs::path(program.command[0]).filename().string();
+    // A program started through Wine is named by its .exe, not by the emulator.
+    for (Program& program : programs) {
+        const auto exe = std::find_if(program.command.begin(), program.command.end(), [](const std::string& a) {
+            return a.size() > 4 && a.compare(a.size() - 4, 4, ".exe") == 0;
+        });
+        program.name = fs::path(exe != program.command.end() ? *exe : program.command[0]).filename().string();
+    }
     return programs;
 }
 

@@ -2,10 +2,11 @@
 # with-xvfb.sh COMMAND [ARGS...]: runs the command on an X server of its own and stops the server
 # afterwards. The server picks a free display number itself (-displayfd), so several of these can
 # start at the same moment without taking the same display, which "xvfb-run -a" cannot promise.
+# The screen is 1280 x 1024 unless TARVIK_XVFB_SCREEN gives another (WIDTHxHEIGHTxDEPTH).
 set -euo pipefail
 
 dir=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -auth /dev/null 3>"$dir/display" 2>"$dir/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${TARVIK_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset -auth /dev/null 3>"$dir/display" 2>"$dir/xvfb.log" &
 server=$!
 cleanup() {
     kill "$server" 2>/dev/null || true

@@ -48,9 +48,10 @@ inline void ExpectMainWindowGeometry(const LayoutWindow& window, int lineHeight)
     EXPECT_EQ(instructions->pos(), (Rect{0, 45 + 2 * line + share, 1000, share}));
     EXPECT_EQ(Child(content, 4)->pos(),
               (Rect{0, 45 + 2 * line + 2 * share, 1000, 705 - 2 * line - 2 * share}));
-    // The two instruction lines: 280 pixels in, 20 down, 40 high each.
-    EXPECT_EQ(Child(instructions, 0)->pos(), (Rect{280, instructions->pos().y + 20, 1000, 40}));
-    EXPECT_EQ(Child(instructions, 1)->pos(), (Rect{280, instructions->pos().y + 60, 1000, 40}));
+    // The two instruction lines: 280 pixels in, 20 down, 40 high each, and no wider than what
+    // is left of the window (they ask for 1000).
+    EXPECT_EQ(Child(instructions, 0)->pos(), (Rect{280, instructions->pos().y + 20, 720, 40}));
+    EXPECT_EQ(Child(instructions, 1)->pos(), (Rect{280, instructions->pos().y + 60, 720, 40}));
 }
 
 // Shows the message box's button row `row` alone ("MB_OK", "MB_YESNO", ...) and lays it out.

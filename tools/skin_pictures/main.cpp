@@ -1,4 +1,4 @@
-// Draws the skin pictures into a folder (normally the source tree's xml/):
+// Draws the skin pictures, at 1x and 2x, into a folder (normally the source tree's xml/):
 //   skin_pictures <folder>
 #include <QDir>
 #include <QFileInfo>
@@ -12,7 +12,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
-    for (const tarvik::SkinPicture& picture : tarvik::DrawSkinPictures()) {
+    std::vector<tarvik::SkinPicture> pictures = tarvik::DrawSkinPictures(1);
+    for (tarvik::SkinPicture& doubled : tarvik::DrawSkinPictures(2)) pictures.push_back(std::move(doubled));
+    for (const tarvik::SkinPicture& picture : pictures) {
         const QString path = folder.filePath(picture.entry);
         // Saved as plain ARGB (or RGB when opaque), at the strongest compression, so the bytes do
         // not depend on how the painter stored its pixels.

@@ -14,6 +14,8 @@ struct SkinPicture {
     QImage image;
 };
 
-std::vector<SkinPicture> DrawSkinPictures();
+// The pictures at `scale` (1, or 2 for screens of 125 % and more): the scaled ones are `scale`
+// times the size, drawn from the same shapes, under the entry with "@2x" before the extension.
+std::vector<SkinPicture> DrawSkinPictures(int scale = 1);
 
 }  // namespace tarvik

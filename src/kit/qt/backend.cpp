@@ -27,6 +27,7 @@
 
 #include "kit/backend.h"
 #include "kit/control.h"
+#include "kit/image_description.h"
 #include "kit/qt/image_cache.h"
 #include "kit/layout_window.h"
 #include "platform/qt/message_router.h"
@@ -83,11 +84,19 @@ Size MeasureText(std::u16string_view text, const FontDefinition& font, int width
 
 // ---- Skin pictures.
 
-Picture FindPicture(std::u16string_view file) {
-    return PictureOf(ImageCache::instance().image(file));
+Picture FindPicture(std::u16string_view file, double scale) {
+    ImageCache& cache = ImageCache::instance();
+    if (UsesDoubledPictures(scale)) {
+        const Picture doubled = PictureOf(cache.image(ScaledPictureName(file)), 2);
+        if (!doubled.isNull()) return doubled;
+    }
+    return PictureOf(cache.image(file));
 }
 
-void PreparePicture(std::u16string_view file) { ImageCache::instance().prepare(file); }
+void PreparePicture(std::u16string_view file, double scale) {
+    ImageCache::instance().prepare(UsesDoubledPictures(scale) ? ScaledPictureName(file)
+                                                              : std::u16string(file));
+}
 
 // ---- Clipboard.
 

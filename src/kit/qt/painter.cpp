@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFontMetrics>
+#include <QPaintDevice>
 #include <QPen>
 #include <QStringList>
 #include <algorithm>
@@ -67,9 +68,17 @@ void QtPainter::fillRect(const Rect& rect, std::uint32_t argb) {
     painter_.fillRect(ToQRect(rect), QColor::fromRgba(argb));
 }
 
+double QtPainter::scale() const {
+    const QPaintDevice* device = painter_.device();
+    return device != nullptr ? device->devicePixelRatioF() : 1.0;
+}
+
 void QtPainter::drawPicture(const Rect& dest, const Picture& picture, const Rect& source) {
     if (picture.isNull()) return;
-    painter_.drawImage(ToQRect(dest), *static_cast<const QImage*>(picture.handle), ToQRect(source));
+    // The source is in layout pixels of the picture; a doubled picture has `ratio` pixels to each.
+    const int r = picture.ratio;
+    const QRect pixels(source.x * r, source.y * r, source.width * r, source.height * r);
+    painter_.drawImage(ToQRect(dest), *static_cast<const QImage*>(picture.handle), pixels);
 }
 
 const QFont& QtPainter::fontFor(const FontDefinition& definition) {

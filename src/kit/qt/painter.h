@@ -13,9 +13,11 @@
 // measures with.
 namespace tarvik::kit {
 
-// A picture of the Qt image cache as the painter receives it; the image must outlive its use.
-inline Picture PictureOf(const QImage& image) {
-    return image.isNull() ? Picture{} : Picture{&image, image.width(), image.height()};
+// A picture of the Qt image cache as the painter receives it, `ratio` image pixels to a layout
+// pixel; the image must outlive its use.
+inline Picture PictureOf(const QImage& image, int ratio = 1) {
+    return image.isNull() ? Picture{}
+                          : Picture{&image, image.width() / ratio, image.height() / ratio, ratio};
 }
 
 // The Qt alignment and wrapping flags for kText flags (the ellipsis is the painter's own step).
@@ -35,6 +37,8 @@ class QtPainter final : public Painter {
 public:
     explicit QtPainter(QPainter& painter) : painter_(painter) {}
 
+    // The device pixel ratio of the surface painted on (2 at QT_SCALE_FACTOR=2).
+    double scale() const override;
     void save() override { painter_.save(); }
     void restore() override { painter_.restore(); }
     void setClip(const Rect& rect) override { painter_.setClipRect(ToQRect(rect)); }

@@ -52,6 +52,8 @@ public:
     void setEnabled(bool enabled) override { QWidget::setEnabled(enabled); }
     bool isOnScreen() const override { return isVisible() && !isMinimized(); }
     bool isResizable() const override { return !isMaximized() && !isFullScreen(); }
+    // Qt lays out in device-independent pixels already: they are the layout's pixels.
+    double scale() const override { return devicePixelRatioF(); }
     Size clientSize() const override { return ToSize(size()); }
     Rect frameGeometry() const override { return ToRect(QWidget::frameGeometry()); }
     Rect workArea() const override;

@@ -31,9 +31,11 @@
 #include <unordered_map>
 
 #include "kit/backend.h"
+#include "kit/image_description.h"
 #include "kit/skin_resources.h"
 #include "kit/win/gdiplus_painter.h"
 #include "kit/win/backend.h"
+#include "kit/win/dpi.h"
 #include "kit/window_backend.h"
 
 // The kit's services on Windows: text measured as GDI+ draws it, the skin's pictures decoded by
@@ -42,11 +44,16 @@ namespace tarvik::kit {
 namespace {
 
 // A graphics object on a one-pixel bitmap, set up as the painter sets up its own, so that text
-// measures as it is drawn.
+// measures as it is drawn: in layout pixels, through the system's DPI scale, with the glyphs
+// fitted to the device's pixel grid as the painter draws them.
 class Measure {
 public:
     Measure() : bitmap_(1, 1, PixelFormat32bppPARGB), graphics_(&bitmap_) {
         graphics_.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+        const double scale = win::ScaleOf(win::SystemDpi());
+        if (scale != 1.0) {
+            graphics_.ScaleTransform(static_cast<Gdiplus::REAL>(scale), static_cast<Gdiplus::REAL>(scale));
+        }
     }
     Gdiplus::Graphics& graphics() { return graphics_; }
 
@@ -108,26 +115,40 @@ Size MeasureText(std::u16string_view text, const FontDefinition& font, int width
     return Size{Ceil(bounds.Width), Ceil(bounds.Height)};
 }
 
-Picture FindPicture(std::u16string_view file) {
+namespace {
+
+// The decoded picture of an entry, decoded on its first use; null when there is none.
+Gdiplus::Bitmap* DecodedPicture(const std::u16string& file) {
     PictureStore& store = Pictures();
     const SkinResources& skin = SkinResources::instance();
     if (store.generation != skin.generation()) {
         store.pictures.clear();
         store.generation = skin.generation();
     }
-    const std::u16string key(file);
-    auto it = store.pictures.find(key);
+    auto it = store.pictures.find(file);
     if (it == store.pictures.end()) {
         std::unique_ptr<Gdiplus::Bitmap> decoded;
         if (const auto bytes = skin.read(file)) decoded = win::DecodePicture(bytes->data(), bytes->size());
-        it = store.pictures.emplace(key, std::move(decoded)).first;
+        it = store.pictures.emplace(file, std::move(decoded)).first;
     }
-    return it->second ? win::PictureOf(*it->second) : Picture{};
+    return it->second.get();
 }
 
-void PreparePicture(std::u16string_view file) {
+}  // namespace
+
+Picture FindPicture(std::u16string_view file, double scale) {
+    if (UsesDoubledPictures(scale)) {
+        if (Gdiplus::Bitmap* doubled = DecodedPicture(ScaledPictureName(file))) {
+            return win::PictureOf(*doubled, 2);
+        }
+    }
+    Gdiplus::Bitmap* picture = DecodedPicture(std::u16string(file));
+    return picture != nullptr ? win::PictureOf(*picture) : Picture{};
+}
+
+void PreparePicture(std::u16string_view file, double scale) {
     // Decoding from memory is quick next to a window's creation; it is simply done now.
-    FindPicture(file);
+    FindPicture(file, scale);
 }
 
 std::u16string ClipboardText() {

@@ -3,8 +3,10 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace tarvik::kit::win {
 namespace {
@@ -12,6 +14,47 @@ namespace {
 Gdiplus::Rect ToGdi(const Rect& r) { return Gdiplus::Rect(r.x, r.y, r.width, r.height); }
 
 Gdiplus::Color ColourOf(std::uint32_t argb) { return Gdiplus::Color(static_cast<Gdiplus::ARGB>(argb)); }
+
+constexpr int kScaledBandPixels = 64 * 1024;
+
+// The part of `picture` (which lies inside it) scaled to `dest` by nearest neighbour (each device
+// pixel takes the source pixel under its centre), only the `visible` part of `dest`; nullptr when
+// it cannot be made.
+std::unique_ptr<Gdiplus::Bitmap> ScaledPart(Gdiplus::Bitmap& picture, const Rect& part, const Rect& dest,
+                                            const Rect& visible) {
+    auto scaled = std::make_unique<Gdiplus::Bitmap>(visible.width, visible.height, PixelFormat32bppPARGB);
+    if (scaled->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    Gdiplus::BitmapData from{}, to{};
+    Gdiplus::Rect fromRect = ToGdi(part), toRect(0, 0, visible.width, visible.height);
+    if (picture.LockBits(&fromRect, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &from) !=
+        Gdiplus::Ok) {
+        return nullptr;
+    }
+    if (scaled->LockBits(&toRect, Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB, &to) != Gdiplus::Ok) {
+        picture.UnlockBits(&from);
+        return nullptr;
+    }
+    // The source column or row under the centre of destination pixel `d` of `length`.
+    const auto sourceOf = [](int d, int length, int sourceLength) {
+        const std::int64_t s = (2 * static_cast<std::int64_t>(d) + 1) * sourceLength / (2 * static_cast<std::int64_t>(length));
+        return static_cast<int>(std::clamp<std::int64_t>(s, 0, sourceLength - 1));
+    };
+    std::vector<int> columns(static_cast<std::size_t>(visible.width));
+    for (int x = 0; x < visible.width; ++x) {
+        columns[static_cast<std::size_t>(x)] = sourceOf(visible.x - dest.x + x, dest.width, part.width);
+    }
+    for (int y = 0; y < visible.height; ++y) {
+        const int sourceRow = sourceOf(visible.y - dest.y + y, dest.height, part.height);
+        const auto* in = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const BYTE*>(from.Scan0) + static_cast<std::ptrdiff_t>(sourceRow) * from.Stride);
+        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(to.Scan0) +
+                                                     static_cast<std::ptrdiff_t>(y) * to.Stride);
+        for (int x = 0; x < visible.width; ++x) out[x] = in[columns[static_cast<std::size_t>(x)]];
+    }
+    scaled->UnlockBits(&to);
+    picture.UnlockBits(&from);
+    return scaled;
+}
 
 }  // namespace
 
@@ -99,11 +142,21 @@ std::unique_ptr<Gdiplus::Bitmap> DecodePicture(const void* bytes, std::size_t si
     return picture;
 }
 
-Picture PictureOf(Gdiplus::Bitmap& bitmap) {
-    return Picture{&bitmap, static_cast<int>(bitmap.GetWidth()), static_cast<int>(bitmap.GetHeight())};
+Picture PictureOf(Gdiplus::Bitmap& bitmap, int ratio) {
+    return Picture{&bitmap, static_cast<int>(bitmap.GetWidth()) / ratio,
+                   static_cast<int>(bitmap.GetHeight()) / ratio, ratio};
 }
 
-GdiplusPainter::GdiplusPainter(Gdiplus::Graphics& graphics) : graphics_(graphics) {
+Rect DeviceRect(const Rect& layout, double scale) {
+    if (scale == 1.0) return layout;
+    const auto at = [scale](long long edge) { return static_cast<int>(std::llround(edge * scale)); };
+    const int x = at(layout.x), y = at(layout.y);
+    return Rect{x, y, at(static_cast<long long>(layout.x) + layout.width) - x,
+                at(static_cast<long long>(layout.y) + layout.height) - y};
+}
+
+GdiplusPainter::GdiplusPainter(Gdiplus::Graphics& graphics, double scale)
+    : graphics_(graphics), scale_(scale > 0 ? scale : 1.0) {
     // Pictures scale as Qt's painter scales them without smoothing: each target pixel takes the
     // source pixel under its centre, and no neighbour bleeds in at a piece's edge.
     graphics_.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
@@ -120,28 +173,58 @@ void GdiplusPainter::restore() {
 }
 
 void GdiplusPainter::setClip(const Rect& rect) {
-    graphics_.SetClip(ToGdi(rect), Gdiplus::CombineModeReplace);
+    graphics_.SetClip(ToGdi(device(rect)), Gdiplus::CombineModeReplace);
 }
 
 void GdiplusPainter::intersectClip(const Rect& rect) {
-    graphics_.SetClip(ToGdi(rect), Gdiplus::CombineModeIntersect);
+    graphics_.SetClip(ToGdi(device(rect)), Gdiplus::CombineModeIntersect);
 }
 
 void GdiplusPainter::fillRect(const Rect& rect, std::uint32_t argb) {
     Gdiplus::SolidBrush brush(ColourOf(argb));
-    graphics_.FillRectangle(&brush, ToGdi(rect));
+    graphics_.FillRectangle(&brush, ToGdi(device(rect)));
 }
 
-void GdiplusPainter::drawPicture(const Rect& dest, const Picture& picture, const Rect& source) {
+void GdiplusPainter::drawPicture(const Rect& layoutDest, const Picture& picture,
+                                 const Rect& layoutSource) {
     if (picture.isNull()) return;
+    const Rect dest = device(layoutDest);
+    // The source in the bitmap's own pixels: a doubled picture has `ratio` to each layout pixel.
+    const int r = picture.ratio;
+    const Rect source{layoutSource.x * r, layoutSource.y * r, layoutSource.width * r,
+                      layoutSource.height * r};
     if (dest.isEmpty() || source.isEmpty()) return;
     auto* bitmap = const_cast<Gdiplus::Bitmap*>(static_cast<const Gdiplus::Bitmap*>(picture.handle));
-    // A part of the picture is copied out and drawn whole: GDI+ under Wine, given a source
-    // rectangle that does not start at the picture's top, samples the row above it for the
-    // first row of the destination.
+    const int bitmapWidth = static_cast<int>(bitmap->GetWidth());
+    const int bitmapHeight = static_cast<int>(bitmap->GetHeight());
+    // Stretched or shrunk (the middle and edge pieces of a nine-piece picture, anything at a
+    // fractional scale): scaled here, by nearest neighbour as Qt's painter does without
+    // smoothing, and drawn 1:1. GDI+ under Wine, scaling a picture itself, leaves the first row
+    // and column of the destination unpainted or samples the neighbouring piece there: a dark
+    // seam where the pieces meet (the black under the window shows through). Only what the clip
+    // lets through is scaled.
+    if (dest.width != source.width || dest.height != source.height) {
+        Gdiplus::Rect clip;
+        graphics_.GetClipBounds(&clip);
+        const Rect visible = dest.intersected(Rect{clip.X, clip.Y, clip.Width, clip.Height});
+        if (visible.isEmpty()) return;
+        // In bands of about 256 KiB, so that a window's background needs no second copy of
+        // its size.
+        const int band = std::max(1, kScaledBandPixels / visible.width);
+        for (int y = visible.y; y < visible.endY(); y += band) {
+            const Rect part{visible.x, y, visible.width, std::min(band, visible.endY() - y)};
+            const std::unique_ptr<Gdiplus::Bitmap> scaled = ScaledPart(*bitmap, source, dest, part);
+            if (!scaled) return;
+            graphics_.DrawImage(scaled.get(), ToGdi(part));
+        }
+        return;
+    }
+    // Drawn 1:1: a part of the picture is copied out and drawn whole, as GDI+ under Wine, given
+    // a source rectangle that does not start at the picture's top, samples the row above it for
+    // the first row of the destination.
     std::unique_ptr<Gdiplus::Bitmap> part;
-    if (source.x != 0 || source.y != 0 || source.width != picture.width ||
-        source.height != picture.height) {
+    if (source.x != 0 || source.y != 0 || source.width != bitmapWidth ||
+        source.height != bitmapHeight) {
         part.reset(bitmap->Clone(ToGdi(source), PixelFormat32bppPARGB));
         if (!part || part->GetLastStatus() != Gdiplus::Ok) return;
         bitmap = part.get();
@@ -169,14 +252,22 @@ void GdiplusPainter::drawText(const Rect& box, std::u16string_view text, const F
                                 static_cast<Gdiplus::REAL>(box.height));
     // The text stays inside its box, as on Qt.
     const Gdiplus::GraphicsState state = graphics_.Save();
-    graphics_.SetClip(ToGdi(box), Gdiplus::CombineModeIntersect);
+    graphics_.SetClip(ToGdi(device(box)), Gdiplus::CombineModeIntersect);
+    // Laid out in layout pixels and drawn through the scale, as the kit measured it (the
+    // measuring graphics carries the same scale): the glyphs are rendered at the device's size.
+    if (scale_ != 1.0) {
+        graphics_.ScaleTransform(static_cast<Gdiplus::REAL>(scale_), static_cast<Gdiplus::REAL>(scale_));
+    }
     graphics_.DrawString(wide.c_str(), static_cast<INT>(wide.size()), &fontFor(font), layout, &format,
                          &brush);
     graphics_.Restore(state);
 }
 
-void GdiplusPainter::strokeRoundedRect(const Rect& outer, int penWidth, int radius,
+void GdiplusPainter::strokeRoundedRect(const Rect& layoutOuter, int layoutPenWidth, int layoutRadius,
                                        std::uint32_t argb) {
+    const Rect outer = device(layoutOuter);
+    const auto penWidth = static_cast<Gdiplus::REAL>(layoutPenWidth * scale_);
+    const auto radius = static_cast<Gdiplus::REAL>(layoutRadius * scale_);
     const Gdiplus::REAL inset = penWidth / 2.0f;
     const Gdiplus::REAL x = outer.x + inset, y = outer.y + inset;
     const Gdiplus::REAL w = outer.width - 2 * inset, h = outer.height - 2 * inset;
@@ -195,7 +286,7 @@ void GdiplusPainter::strokeRoundedRect(const Rect& outer, int penWidth, int radi
     const Gdiplus::GraphicsState state = graphics_.Save();
     graphics_.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
     graphics_.SetPixelOffsetMode(Gdiplus::PixelOffsetModeNone);
-    Gdiplus::Pen pen(ColourOf(argb), static_cast<Gdiplus::REAL>(penWidth));
+    Gdiplus::Pen pen(ColourOf(argb), penWidth);
     graphics_.DrawPath(&pen, &path);
     graphics_.Restore(state);
 }

@@ -47,13 +47,24 @@ std::wstring GdiplusText(std::u16string_view text);
 // Sets up `format` for the kText placement flags, as the painter draws and the kit measures.
 void SetTextFormat(Gdiplus::StringFormat& format, unsigned flags);
 
-// A decoded picture as the painter receives it; the bitmap must outlive its use.
-Picture PictureOf(Gdiplus::Bitmap& bitmap);
+// A decoded picture as the painter receives it, `ratio` bitmap pixels to a layout pixel; the
+// bitmap must outlive its use.
+Picture PictureOf(Gdiplus::Bitmap& bitmap, int ratio = 1);
 
+// The device pixels a layout rectangle covers at `scale`: each edge is rounded on its own, so
+// rectangles that share an edge in layout pixels share it on the device too (no gap, no overlap
+// where the nine pieces of a picture meet).
+Rect DeviceRect(const Rect& layout, double scale);
+
+// Paints in layout pixels onto a device surface `scale` device pixels to the layout pixel (the
+// window's DPI over 96): rectangles map edge by edge (DeviceRect), text is drawn in the font
+// scaled to the device, and pictures are drawn from their doubled set where the scale asks for
+// it.
 class GdiplusPainter final : public Painter {
 public:
-    explicit GdiplusPainter(Gdiplus::Graphics& graphics);
+    explicit GdiplusPainter(Gdiplus::Graphics& graphics, double scale = 1.0);
 
+    double scale() const override { return scale_; }
     void save() override;
     void restore() override;
     void setClip(const Rect& rect) override;
@@ -67,7 +78,10 @@ public:
 private:
     const Gdiplus::Font& fontFor(const FontDefinition& definition);
 
+    Rect device(const Rect& layout) const { return DeviceRect(layout, scale_); }
+
     Gdiplus::Graphics& graphics_;
+    double scale_;
     std::vector<Gdiplus::GraphicsState> saved_;
     // The last font asked for: a window's texts mostly share one or two fonts.
     std::optional<FontDefinition> lastDefinition_;

@@ -44,17 +44,20 @@ public:
         host_.setTitle(std::wstring(title.begin(), title.end()));
     }
     void setSizes(Size size, Size minimum) override {
-        // Held within the work area, so that caption and close button stay reachable.
+        // Held within the monitor's work area (in layout pixels at the window's scale), so that
+        // caption and close button stay reachable; the content is laid out for what it gets.
         const Rect work = workArea();
+        const double scale = host_.scale();
         auto held = [&](Size s) {
             if (work.isEmpty()) return s;
-            return Size{std::min(s.width, work.width), std::min(s.height, work.height)};
+            const auto fit = [scale](int device) { return static_cast<int>(device / scale); };
+            return Size{std::min(s.width, fit(work.width)), std::min(s.height, fit(work.height))};
         };
         const Size min = held(minimum);
         host_.setMinimumSize(min.width, min.height);
         if (!size.isEmpty()) {
             const Size s = held(size);
-            host_.resize(s.width, s.height);
+            host_.resize(s.width, s.height, work.size());
         }
     }
     // An owned window is kept above its owner by the system, and the modal run disables the
@@ -82,11 +85,8 @@ public:
     bool isOnScreen() const override { return IsWindowVisible(handle()) && !IsIconic(handle()); }
     bool isResizable() const override { return !IsZoomed(handle()); }
 
-    Size clientSize() const override {
-        RECT r;
-        GetClientRect(handle(), &r);
-        return Size{r.right - r.left, r.bottom - r.top};
-    }
+    double scale() const override { return host_.scale(); }
+    Size clientSize() const override { return host_.clientSize(); }
     Rect frameGeometry() const override {
         RECT r;
         GetWindowRect(handle(), &r);
@@ -103,7 +103,7 @@ public:
     Point mapFromScreen(Point screen) const override {
         POINT p{screen.x, screen.y};
         ScreenToClient(handle(), &p);
-        return Point{p.x, p.y};
+        return host_.toLayout(p.x, p.y);
     }
 
     void update(const Rect& rect) override { host_.invalidate(rect); }

@@ -2,7 +2,10 @@
 
 #include <windowsx.h>
 
+#include <cmath>
+
 #include "kit/win/gdiplus_painter.h"
+#include "kit/win/dpi.h"
 
 namespace tarvik::kit::win {
 namespace {
@@ -64,6 +67,7 @@ WinWindowHost::WinWindowHost(HostedWindow& window, const HostOptions& options)
                               CW_USEDEFAULT, options.width, options.height, options.owner, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
     if (window_ == nullptr) return;
+    scale_ = ScaleOf(WindowDpi(window_));
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
     // The window's own icons too, which WM_GETICON answers with: the task bar and the task
@@ -72,9 +76,33 @@ WinWindowHost::WinWindowHost(HostedWindow& window, const HostOptions& options)
                  reinterpret_cast<LPARAM>(ProgramIcon(SM_CXICON, SM_CYICON)));
     SendMessageW(window_, WM_SETICON, ICON_SMALL,
                  reinterpret_cast<LPARAM>(ProgramIcon(SM_CXSMICON, SM_CYSMICON)));
-    // Makes the new frame size count now, so that the client area is the whole window.
-    SetWindowPos(window_, nullptr, 0, 0, options.width, options.height,
+    // Makes the new frame size count now, so that the client area is the whole window, at the
+    // monitor's scale.
+    SetWindowPos(window_, nullptr, 0, 0, toDevice(options.width), toDevice(options.height),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+int WinWindowHost::toDevice(int layout) const {
+    return static_cast<int>(std::lround(layout * scale_));
+}
+
+Size WinWindowHost::clientSize() const {
+    RECT r{};
+    GetClientRect(window_, &r);
+    // Rounded up: the layout covers the last device column and row too.
+    const auto up = [this](LONG device) { return static_cast<int>(std::ceil(device / scale_ - 1e-9)); };
+    return Size{up(r.right - r.left), up(r.bottom - r.top)};
+}
+
+Point WinWindowHost::toLayout(int deviceX, int deviceY) const {
+    const auto down = [this](int device) { return static_cast<int>(std::floor(device / scale_ + 1e-9)); };
+    return Point{down(deviceX), down(deviceY)};
+}
+
+LPARAM WinWindowHost::layoutPoint(LPARAM devicePoint) const {
+    if (scale_ == 1.0) return devicePoint;
+    const Point p = toLayout(GET_X_LPARAM(devicePoint), GET_Y_LPARAM(devicePoint));
+    return MAKELPARAM(p.x, p.y);
 }
 
 WinWindowHost::~WinWindowHost() {
@@ -92,15 +120,22 @@ void WinWindowHost::move(int x, int y) {
     SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void WinWindowHost::resize(int width, int height) {
-    SetWindowPos(window_, nullptr, 0, 0, std::max(width, minWidth_), std::max(height, minHeight_),
+void WinWindowHost::resize(int width, int height, Size limit) {
+    int deviceWidth = toDevice(std::max(width, minWidth_));
+    int deviceHeight = toDevice(std::max(height, minHeight_));
+    if (limit.width > 0) deviceWidth = std::min(deviceWidth, limit.width);
+    if (limit.height > 0) deviceHeight = std::min(deviceHeight, limit.height);
+    SetWindowPos(window_, nullptr, 0, 0, deviceWidth, deviceHeight,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void WinWindowHost::invalidate() { InvalidateRect(window_, nullptr, FALSE); }
 
 void WinWindowHost::invalidate(const Rect& rect) {
-    const RECT r{rect.x, rect.y, rect.endX(), rect.endY()};
+    // Every device pixel the layout rectangle touches.
+    const RECT r{static_cast<LONG>(std::floor(rect.x * scale_)), static_cast<LONG>(std::floor(rect.y * scale_)),
+                 static_cast<LONG>(std::ceil(rect.endX() * scale_)),
+                 static_cast<LONG>(std::ceil(rect.endY() * scale_))};
     InvalidateRect(window_, &r, FALSE);
 }
 
@@ -124,7 +159,7 @@ void WinWindowHost::releaseLater() {
 void WinWindowHost::setEnabled(bool enabled) { EnableWindow(window_, enabled ? TRUE : FALSE); }
 
 void WinWindowHost::render(Gdiplus::Graphics& graphics, const Rect& dirty) {
-    GdiplusPainter painter(graphics);
+    GdiplusPainter painter(graphics, scale_);
     painter.setClip(dirty);
     hosted_.paint(painter, dirty);
 }
@@ -140,14 +175,28 @@ void WinWindowHost::paintNow() {
         Gdiplus::Bitmap buffer(width, height, PixelFormat32bppPARGB);
         {
             Gdiplus::Graphics graphics(&buffer);
+            // The layout pixels that cover the device pixels to paint.
             const RECT& d = ps.rcPaint;
-            render(graphics, Rect{d.left, d.top, d.right - d.left, d.bottom - d.top});
+            const Point topLeft = toLayout(d.left, d.top);
+            const Size end = Size{static_cast<int>(std::ceil(d.right / scale_ - 1e-9)),
+                                  static_cast<int>(std::ceil(d.bottom / scale_ - 1e-9))};
+            render(graphics, Rect{topLeft.x, topLeft.y, end.width - topLeft.x, end.height - topLeft.y});
         }
         Gdiplus::Graphics screen(dc);
         screen.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
         screen.DrawImage(&buffer, 0, 0, width, height);
     }
     EndPaint(window_, &ps);
+}
+
+void WinWindowHost::dpiChanged(UINT dpi, const RECT& suggested) {
+    scale_ = ScaleOf(dpi);
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    // Laid out again for the new scale even when the suggested size is the old one.
+    const Size client = clientSize();
+    hosted_.resized(client.width, client.height);
+    invalidate();
 }
 
 void WinWindowHost::runModal(const std::function<bool()>& ended) {
@@ -183,17 +232,25 @@ LRESULT WinWindowHost::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_NCHITTEST: {
             POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             ScreenToClient(window_, &p);
-            return HitCode(hosted_.frameAreaAt(p.x, p.y));
+            const Point at = toLayout(p.x, p.y);
+            return HitCode(hosted_.frameAreaAt(at.x, at.y));
         }
         case WM_GETMINMAXINFO: {
             auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-            info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, minWidth_);
-            info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, minHeight_);
+            info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, toDevice(minWidth_));
+            info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, toDevice(minHeight_));
             return 0;
         }
+        case WM_DPICHANGED:
+            dpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return 0;
         case WM_ERASEBKGND: return 1;
         case WM_PAINT: paintNow(); return 0;
-        case WM_SIZE: hosted_.resized(LOWORD(lParam), HIWORD(lParam)); return 0;
+        case WM_SIZE: {
+            const Size client = clientSize();
+            hosted_.resized(client.width, client.height);
+            return 0;
+        }
         case WM_CLOSE: hosted_.closeRequested(); return 0;
         case WM_MOUSEWHEEL:
             // The wheel's point is on the screen, as the kit takes it (it maps it itself).
@@ -220,10 +277,13 @@ LRESULT WinWindowHost::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window_, 0};
                 trackingLeave_ = TrackMouseEvent(&track) != 0;
             }
-            hosted_.input(message, wParam, lParam);
+            hosted_.input(message, wParam, layoutPoint(lParam));
             return 0;
         case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK:
-        case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR:
+        case WM_RBUTTONDOWN: case WM_RBUTTONUP:
+            hosted_.input(message, wParam, layoutPoint(lParam));
+            return 0;
+        case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR:
             hosted_.input(message, wParam, lParam);
             return 0;
         default: break;

@@ -16,6 +16,13 @@
 // painted through the GDI+ painter on a back buffer, with its input handed on in the classic
 // message numbers, which on Windows are the system's own.
 //
+// Scaling: the hosted window lives in layout pixels; the host scales them to its monitor's DPI
+// (one layout pixel is DPI / 96 device pixels): sizes, the hit areas of the frame, painting (text
+// at the device's size, pictures from the doubled set above 100 %) and the points of mouse input.
+// When the window moves to a monitor of another DPI (WM_DPICHANGED) it takes the rectangle the
+// system suggests and lays out again. Screen coordinates (move, the wheel's point) stay the
+// system's.
+//
 // Main thread only.
 namespace tarvik::kit::win {
 
@@ -45,6 +52,7 @@ public:
 struct HostOptions {
     HWND owner = nullptr;  // the owner of a dialog; none for the main window
     std::wstring title;
+    // In layout pixels.
     int width = 0;
     int height = 0;
     int minWidth = 0;
@@ -65,13 +73,24 @@ public:
     bool ok() const { return window_ != nullptr; }
     HWND handle() const { return window_; }
 
+    // Device pixels per layout pixel at the window's DPI.
+    double scale() const { return scale_; }
+    // The client area in layout pixels (enough of them to cover every device pixel).
+    Size clientSize() const;
+    // A client point in device pixels as a point in layout pixels.
+    Point toLayout(int deviceX, int deviceY) const;
+
     void show();
+    // The frame's top-left corner, in screen coordinates.
     void move(int x, int y);
-    void resize(int width, int height);
+    // In layout pixels, no smaller than the minimum size and, when `limit` is not empty, no
+    // larger than `limit` (device pixels: the monitor's work area).
+    void resize(int width, int height, Size limit = Size{});
     void invalidate();
     void invalidate(const Rect& rect);
     void setEnabled(bool enabled);
     void setTitle(const std::wstring& title);
+    // In layout pixels.
     void setMinimumSize(int width, int height);
     // Asks for HostedWindow::layoutDue() from the message loop; requests before it comes
     // coalesce.
@@ -79,7 +98,8 @@ public:
     // Hides the window and asks for HostedWindow::releaseDue() from the message loop.
     void releaseLater();
 
-    // Paints `dirty` of the client area into `graphics`, as a paint of the window does.
+    // Paints `dirty` (layout pixels) of the client area into `graphics`, a device surface at the
+    // window's scale, as a paint of the window does.
     void render(Gdiplus::Graphics& graphics, const Rect& dirty);
 
     // Shows the window and dispatches every message of the thread, with the owner disabled,
@@ -91,12 +111,18 @@ private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void paintNow();
+    // The new DPI of the monitor the window moved to, and the rectangle the system suggests.
+    void dpiChanged(UINT dpi, const RECT& suggested);
+    int toDevice(int layout) const;
+    // A mouse message's client point in layout pixels.
+    LPARAM layoutPoint(LPARAM devicePoint) const;
 
     HostedWindow& hosted_;
     HWND window_ = nullptr;
     bool layoutRequested_ = false;
     bool trackingLeave_ = false;
-    int minWidth_ = 0;
+    double scale_ = 1.0;
+    int minWidth_ = 0;  // layout pixels
     int minHeight_ = 0;
 };
 

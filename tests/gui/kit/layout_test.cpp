@@ -128,6 +128,28 @@ TEST(PlacementTest, LabelsAskForALineAndTextsForTheirWrappedHeight) {
     EXPECT_GT(block->pos().height, wrapped);
 }
 
+// A child that asks for more width than its vertical layout has (a window held to a small
+// screen) gets the layout's inner width, and a text wraps for that width.
+TEST(PlacementTest, AChildWiderThanItsVerticalLayoutIsNarrowedToIt) {
+    TestWindow window(R"(<Window size="300,400">
+      <Font name="微软雅黑" size="13"/>
+      <VerticalLayout>
+        <Label name="wide" width="1000" text="A line"/>
+        <VerticalLayout inset="100,0,0,0">
+          <Text name="indented" width="1000" text="Several words that will not fit on one line here"/>
+          <Label name="narrow" width="50" text="x"/>
+        </VerticalLayout>
+      </VerticalLayout></Window>)");
+    ASSERT_NE(window.build(), 0u);
+    EXPECT_EQ(window.findControl(u"wide")->pos().width, 300);
+    Control* indented = window.findControl(u"indented");
+    EXPECT_EQ(indented->pos().x, 100);
+    EXPECT_EQ(indented->pos().width, 200);
+    EXPECT_GT(indented->pos().height, QFontMetrics(MakeFont(window.fonts().definition(0))).height());
+    // One that fits keeps its own width.
+    EXPECT_EQ(window.findControl(u"narrow")->pos().width, 50);
+}
+
 TEST(LayoutReaderTest, AnUnknownElementIsSkippedWithEverythingInside) {
     TestWindow window(R"(<Window size="100,100"><VerticalLayout>
         <Mystery height="30"><Label name="inside" height="10"/><Mystery/></Mystery>

@@ -105,6 +105,26 @@ TEST(NotationTest, PictureDescriptions) {
     }
 }
 
+// The doubled picture of an entry: "@2x" before the extension of the file's own name, whatever
+// the folders and separators before it.
+TEST(NotationTest, TheDoubledPictureNameGoesBeforeTheExtension) {
+    struct Case {
+        std::u16string_view file, doubled;
+    };
+    const Case cases[] = {
+        {u"button.png", u"button@2x.png"},
+        {u"button\\BT_CLOSE.png", u"button\\BT_CLOSE@2x.png"},
+        {u"CustomList/vscroll_up.png", u"CustomList/vscroll_up@2x.png"},
+        {u"skin.v2/plain", u"skin.v2/plain@2x"},
+        {u"a.b\\c.d.png", u"a.b\\c.d@2x.png"},
+        {u".png", u".png@2x"},
+        {u"noextension", u"noextension@2x"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ScaledPictureName(c.file), c.doubled) << ToUtf8(c.file);
+    }
+}
+
 // The notation's blanks (between attribute pairs, around a bare picture name) are the white space
 // the layouts were written against: every UTF-16 code unit as QChar classifies it.
 TEST(NotationTest, WhiteSpaceIsQCharsWhiteSpace) {

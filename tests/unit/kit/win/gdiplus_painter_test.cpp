@@ -8,6 +8,13 @@
 
 // The kit's painter on GDI+: the same picture arithmetic as on Qt (nine pieces, source
 // rectangles), alpha, text placement, clipping, and the skin's PNG pictures decoded from memory.
+namespace tarvik::kit {
+// Readable rectangles in failure messages.
+inline void PrintTo(const Rect& r, std::ostream* os) {
+    *os << "{" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << "}";
+}
+}  // namespace tarvik::kit
+
 namespace tarvik::kit::win {
 namespace {
 
@@ -105,6 +112,90 @@ TEST_F(GdiplusPainterTest, NinePieceKeepsCornersUnscaledAndStretchesTheRest) {
     EXPECT_EQ(canvas.at(dest.x - 1, dest.y), kWhite);
     EXPECT_EQ(canvas.at(dest.endX(), dest.endY() - 1), kWhite);
     EXPECT_EQ(canvas.at(dest.x, dest.endY()), kWhite);
+}
+
+// Layout rectangles map to device pixels edge by edge, so neighbours share their edges.
+TEST(DeviceRectTest, EachEdgeIsRoundedOnItsOwn) {
+    struct Case {
+        Rect layout;
+        double scale;
+        Rect device;
+    };
+    const Case cases[] = {
+        {{0, 0, 1000, 750}, 1.0, {0, 0, 1000, 750}},
+        {{0, 0, 1000, 750}, 1.5, {0, 0, 1500, 1125}},
+        {{0, 0, 10, 10}, 1.5, {0, 0, 15, 15}},
+        {{10, 10, 981, 731}, 1.5, {15, 15, 1472, 1097}},  // 10..991 -> 15..1487 (1486.5 up)
+        {{1, 1, 1, 1}, 1.25, {1, 1, 2, 2}},                // 1.25 -> 1, 2.5 -> 3 (away from zero)
+        {{-4, 3, 8, 2}, 2.0, {-8, 6, 16, 4}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DeviceRect(c.layout, c.scale), c.device)
+            << c.layout.x << "," << c.layout.y << " " << c.layout.width << "x" << c.layout.height
+            << " at " << c.scale;
+    }
+}
+
+// At 150 % the nine pieces meet on shared device edges: no pixel of the box is left unpainted (no
+// seam of the canvas showing through), none outside it is painted, and each piece keeps its own
+// colour up to its edge.
+TEST_F(GdiplusPainterTest, NinePiecesAtAFractionalScaleLeaveNoSeam) {
+    auto picture = NinePiecePicture();
+    Canvas canvas(200, 160);
+    const Rect dest{3, 5, 101, 77};  // device 5,8 .. 156,123 (4.5 -> 5, 7.5 -> 8)
+    GdiplusPainter painter(canvas.graphics, 1.5);
+    EXPECT_EQ(painter.scale(), 1.5);
+    DrawImage(painter, dest, PictureOf(*picture), Rect{}, Edges{10, 10, 10, 10});
+    const Rect device = DeviceRect(dest, 1.5);
+    ASSERT_EQ(device, (Rect{5, 8, 151, 115}));
+    for (int y = 0; y < 160; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            const bool inside = device.contains(Point{x, y});
+            ASSERT_EQ(canvas.at(x, y) == kWhite, !inside) << x << "," << y;
+        }
+    }
+    // The pieces' edges: corners are 15 device pixels (10 x 1.5); the edge pieces start right
+    // after them in their own colours.
+    const Rect top = DeviceRect(Rect{dest.x + 10, dest.y, dest.width - 20, 10}, 1.5);
+    for (int x = top.x; x < top.endX(); ++x) {
+        ASSERT_EQ(canvas.at(x, top.y), Rgb(200, 0, 0)) << x;
+        ASSERT_EQ(canvas.at(x, top.endY() - 1), Rgb(200, 0, 0)) << x;
+        ASSERT_EQ(canvas.at(x, top.endY()), Rgb(0, 0, 200)) << x;  // the middle, right below
+    }
+    const Rect left = DeviceRect(Rect{dest.x, dest.y + 10, 10, dest.height - 20}, 1.5);
+    for (int y = left.y; y < left.endY(); ++y) {
+        ASSERT_EQ(canvas.at(left.x, y), Rgb(0, 200, 0)) << y;
+        ASSERT_EQ(canvas.at(left.endX() - 1, y), Rgb(0, 200, 0)) << y;
+        ASSERT_EQ(canvas.at(left.endX(), y), Rgb(0, 0, 200)) << y;
+    }
+}
+
+// A doubled picture (ratio 2) at 200 %: source rectangles and corners keep their layout values,
+// and every piece is the picture's own pixels, copied 1:1 (the corners are 20 device pixels, twice
+// the layout's 10).
+TEST_F(GdiplusPainterTest, ADoubledPictureAtTwiceTheScaleIsCopiedPixelForPixel) {
+    auto picture = NinePiecePicture();  // 30 x 30 bitmap: a doubled picture of 15 x 15 layout pixels
+    Canvas canvas(80, 80);
+    GdiplusPainter painter(canvas.graphics, 2.0);
+    const Picture doubled = PictureOf(*picture, 2);
+    EXPECT_EQ(doubled.width, 15);
+    EXPECT_EQ(doubled.height, 15);
+    // The whole picture, unstretched: 15 x 15 layout pixels, 30 x 30 on the device.
+    DrawImage(painter, Rect{2, 2, 15, 15}, doubled, Rect{}, Edges{5, 5, 5, 5});
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 30; ++x) {
+            ASSERT_EQ(canvas.at(4 + x, 4 + y), PixelOf(*picture, x, y)) << x << "," << y;
+        }
+    }
+    // A source rectangle in layout pixels picks the doubled picture's pixels twice as far in.
+    Canvas part(20, 20);
+    GdiplusPainter partPainter(part.graphics, 2.0);
+    DrawImage(partPainter, Rect{0, 0, 5, 5}, doubled, Rect{10, 10, 5, 5}, Edges{});
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            ASSERT_EQ(part.at(x, y), PixelOf(*picture, 20 + x, 20 + y)) << x << "," << y;
+        }
+    }
 }
 
 TEST_F(GdiplusPainterTest, SourceRectanglePicksOneFrameOfAStrip) {

@@ -6,6 +6,12 @@
 
 // The native window of a layout window on Windows: its frame's hit codes, painting, and the modal
 // run over a disabled owner.
+namespace tarvik::kit {
+// Readable geometry in failure messages.
+inline void PrintTo(const Size& s, std::ostream* os) { *os << s.width << " x " << s.height; }
+inline void PrintTo(const Point& p, std::ostream* os) { *os << p.x << "," << p.y; }
+}  // namespace tarvik::kit
+
 namespace tarvik::kit::win {
 namespace {
 
@@ -64,6 +70,72 @@ TEST_F(WinWindowHostTest, FramePointsAnswerTheirHitCodesAndTheClientIsTheWholeWi
         const LRESULT code = SendMessageW(host.handle(), WM_NCHITTEST, 0, MAKELPARAM(100 + c.x, 50 + c.y));
         EXPECT_EQ(code, c.code) << c.x << "," << c.y;
     }
+}
+
+// Moved to a monitor of 144 DPI (the system's WM_DPICHANGED, which Wine never sends itself): the
+// window takes the suggested rectangle, the hosted window is laid out for its size in layout
+// pixels, and the frame's hit areas and mouse points scale with it.
+TEST_F(WinWindowHostTest, ANewDpiMovesToTheSuggestedRectangleAndScalesTheLayout) {
+    Window window;
+    WinWindowHost host(window, HostOptions{nullptr, L"main", 300, 200, 100, 80});
+    ASSERT_TRUE(host.ok());
+    ASSERT_EQ(host.scale(), 1.0) << "the test prefix runs at 96 DPI";
+    RECT suggested{40, 30, 40 + 450, 30 + 300};
+    SendMessageW(host.handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(host.scale(), 1.5);
+    RECT frame{};
+    GetWindowRect(host.handle(), &frame);
+    EXPECT_EQ(frame.left, 40);
+    EXPECT_EQ(frame.top, 30);
+    EXPECT_EQ(frame.right - frame.left, 450);
+    EXPECT_EQ(frame.bottom - frame.top, 300);
+    EXPECT_EQ(host.clientSize(), (Size{300, 200}));
+    EXPECT_EQ(window.width, 300);
+    EXPECT_EQ(window.height, 200);
+
+    // The caption band is 30 layout pixels: 45 device pixels; the close button 260..290 is
+    // 390..435 on the device.
+    struct Case {
+        int x, y;
+        LRESULT code;
+    };
+    const Case cases[] = {
+        {225, 40, HTCAPTION}, {225, 46, HTCLIENT}, {400, 20, HTCLIENT},
+        {1, 150, HTLEFT},     {448, 150, HTRIGHT}, {449, 299, HTBOTTOMRIGHT},
+    };
+    for (const Case& c : cases) {
+        const LRESULT code = SendMessageW(host.handle(), WM_NCHITTEST, 0, MAKELPARAM(40 + c.x, 30 + c.y));
+        EXPECT_EQ(code, c.code) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(host.toLayout(449, 299), (Point{299, 199}));
+
+    // The minimum size is held in layout pixels: 100 x 80 are 150 x 120 on the device.
+    host.resize(10, 10);
+    GetWindowRect(host.handle(), &frame);
+    EXPECT_EQ(frame.right - frame.left, 150);
+    EXPECT_EQ(frame.bottom - frame.top, 120);
+    // A limit (the work area) holds the device size.
+    host.resize(400, 400, Size{500, 360});
+    GetWindowRect(host.handle(), &frame);
+    EXPECT_EQ(frame.right - frame.left, 500);
+    EXPECT_EQ(frame.bottom - frame.top, 360);
+    EXPECT_EQ(window.height, 240);
+
+    // Painting at 150 %: the red square at 10..30 is 15..45 on the device.
+    Gdiplus::Bitmap bitmap(500, 360, PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics graphics(&bitmap);
+        host.render(graphics, Rect{0, 0, 334, 240});
+    }
+    Gdiplus::Color c;
+    bitmap.GetPixel(15, 15, &c);
+    EXPECT_EQ(c.GetValue(), 0xFFFF0000u);
+    bitmap.GetPixel(44, 44, &c);
+    EXPECT_EQ(c.GetValue(), 0xFFFF0000u);
+    bitmap.GetPixel(45, 45, &c);
+    EXPECT_EQ(c.GetValue(), 0xFF202020u);
+    bitmap.GetPixel(14, 14, &c);
+    EXPECT_EQ(c.GetValue(), 0xFF202020u);
 }
 
 TEST_F(WinWindowHostTest, RenderPaintsTheHostedWindow) {
