@@ -56,10 +56,6 @@ KNOWN = {
     "cli/inspect_command.cpp": "reading the report file: platform's file reading per system",
     "cli/terminal_io.h": "the wide command line: a header in cli/win",
     "kit/skin_folder.cpp": "drive letters as roots: the back end's ProgramFolder could say",
-    "sim/deadline_timer.h": "the timer's members per system: behind a pointer to the system's",
-    "sim/plug_event_relay.cpp": "the wake-up event per system: sim/linux and sim/win",
-    "sim/plug_event_relay.h": "the wake-up's empty value per system",
-    "sim/scenario_file.cpp": "opening the file by its wide name: platform's file reading",
 }
 
 

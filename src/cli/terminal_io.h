@@ -9,7 +9,7 @@
 #include "platform/descriptor_watcher.h"
 
 // The terminal program's ends on the system: its standard streams, the answer typed at a
-// question, and Ctrl-C. One implementation per system (terminal_io_linux.cpp, terminal_io_win.cpp).
+// question, and Ctrl-C. One implementation per system (linux/terminal_io.cpp, win/terminal_io.cpp).
 namespace tarvik::cli {
 
 enum class Stream { Out, Err };

@@ -120,7 +120,7 @@ public:
     WindowHandle handle() const { return handle_; }
     WindowHandle owner() const { return owner_; }
     bool exists() const;
-    // The native window, for its back end's own accessors (qt_window.h on Qt); nullptr before
+    // The native window, for its back end's own accessors (kit/qt/window.h on Qt); nullptr before
     // create() and once the window is destroyed.
     WindowBackend* nativeWindow() const { return backend_; }
     bool isEnabled() const;

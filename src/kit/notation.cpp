@@ -45,8 +45,12 @@ CInteger ReadCInteger(std::u16string_view text) {
         magnitude = kTooLarge;
     } else if (digits > 0) {
         char ascii[kMaxDigits];
-        for (std::size_t k = 0; k < digits; ++k) ascii[k] = static_cast<char>(text[firstSignificant + k]);
-        if (std::from_chars(ascii, ascii + digits, magnitude).ec != std::errc{}) magnitude = kTooLarge;
+        for (std::size_t k = 0; k < digits; ++k) {
+            ascii[k] = static_cast<char>(text[firstSignificant + k]);
+        }
+        if (std::from_chars(ascii, ascii + digits, magnitude).ec != std::errc{}) {
+            magnitude = kTooLarge;
+        }
     }
 
     constexpr std::uint64_t kMaxPositive = std::numeric_limits<std::int64_t>::max();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/descriptor_watcher.h"
 
@@ -32,13 +33,9 @@ class DeadlineTimer {
 
     DescriptorWatcher& watcher_;
     std::function<void()> onExpired_;
-#ifdef _WIN32
-    void* timer_ = nullptr;
-    Clock::time_point deadline_;
-    bool armed_ = false;
-#else
-    int fd_ = -1;
-#endif
+    // The system's timer and what goes with it (sim/linux, sim/win).
+    struct Native;
+    std::unique_ptr<Native> native_;
 };
 
 }  // namespace tarvik::sim

@@ -50,11 +50,9 @@ class PlugEventRelay {
 
     DescriptorWatcher& watcher_;
     Handler handler_;
-#ifdef _WIN32
-    Watchable wake_ = nullptr;
-#else
-    Watchable wake_ = -1;
-#endif
+    // The wake-up the watcher watches: an eventfd on Linux, an event on Windows (sim/linux,
+    // sim/win).
+    Watchable wake_ = kNoWatchable;
 
     mutable std::mutex mutex_;
     std::deque<PlugEvent> queue_;

@@ -5,9 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#ifdef _WIN32
-#include "platform/win/wide_text.h"
-#endif
+#include "sim/open_file.h"
 
 namespace tarvik::sim {
 namespace {
@@ -17,11 +15,7 @@ constexpr std::size_t kMaxScenarioSize = 1 << 20;
 
 // Reads the whole file, up to one byte past the limit. Returns 0 or an errno value.
 int ReadFile(const std::string& path, std::string* text) {
-#ifdef _WIN32
-    std::FILE* file = ::_wfopen(Widen(path).c_str(), L"rb");
-#else
-    std::FILE* file = std::fopen(path.c_str(), "rbe");
-#endif
+    std::FILE* file = OpenForReading(path);
     if (file == nullptr) return errno != 0 ? errno : ENOENT;
     text->clear();
     char buffer[16384];

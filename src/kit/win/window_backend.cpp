@@ -13,7 +13,7 @@
 #include "platform/win/window_services.h"
 #include "platform/window_messages.h"
 
-// A layout window's native side on Windows: the frameless host window (win_window_host.h)
+// A layout window's native side on Windows: the frameless host window (window_host.h)
 // carrying one LayoutWindow. The system's input messages are the kit's own numbers already; the
 // window adds the keyboard modifiers of the moment.
 namespace tarvik::kit {
@@ -151,7 +151,7 @@ private:
 
 }  // namespace
 
-// Every layout window is of the one window class of the host (win_window_host.cpp): what tells the
+// Every layout window is of the one window class of the host (window_host.cpp): what tells the
 // windows apart for the user and for tools is their title.
 WindowBackend* CreateWindowBackend(LayoutWindow& window, WindowBackend* owner, std::u16string_view) {
     const HWND ownerHandle =
