@@ -185,7 +185,7 @@ TEST_F(ReportFileWinTest, SavesIntoAFolderWithALongPath) {
         const char* what;
         const char* name;
         bool existing;
-        int (*save)(const std::string&, std::span<const std::uint8_t>);
+        int (*save)(const std::string&, InfoBlock, std::span<const std::uint8_t>);
     } cases[] = {
         {"a new file", "new.txt", false, &WriteReportFile},
         {"over an old report", "old.txt", true, &WriteReportFile},
@@ -194,9 +194,9 @@ TEST_F(ReportFileWinTest, SavesIntoAFolderWithALongPath) {
     for (const auto& c : cases) {
         const std::string path = longFolder + "\\" + c.name;
         if (c.existing) {
-            ASSERT_EQ(WriteNewReportFile(path, PatternBytes(900, 1)), 0) << c.what;
+            ASSERT_EQ(WriteNewReportFile(path, TestBlock(), PatternBytes(900, 1)), 0) << c.what;
         }
-        ASSERT_EQ(c.save(path, data), 0) << c.what;
+        ASSERT_EQ(c.save(path, TestBlock(), data), 0) << c.what;
         const std::vector<std::uint8_t> saved = ReadLongFile(path);
         ASSERT_EQ(saved.size(), 64u + data.size()) << c.what;
         EXPECT_TRUE(std::equal(data.begin(), data.end(), saved.begin() + 64)) << c.what;
@@ -210,8 +210,8 @@ TEST_F(ReportFileWinTest, SavesIntoAFolderWithALongPath) {
 TEST_F(ReportFileWinTest, APathTooLongForTheSystemIsRefused) {
     const std::string tooLong = folder.path().string() + "\\" + std::string(40000, 'x');
     const std::uint8_t data[] = {1};
-    EXPECT_NE(WriteReportFile(tooLong, data), 0);
-    EXPECT_NE(WriteNewReportFile(tooLong, data), 0);
+    EXPECT_NE(WriteReportFile(tooLong, TestBlock(), data), 0);
+    EXPECT_NE(WriteNewReportFile(tooLong, TestBlock(), data), 0);
     EXPECT_EQ(FolderListing(folder.path()), std::vector<std::string>{});
 }
 
