@@ -155,15 +155,17 @@ bench: build-tests
 
 # Start-up of the window program under Wine to its painted main window, against a bare Win32
 # window painting the same picture with GDI+ (bench_startup from the Linux build, in the Windows
-# build's Wine prefix with its wineserver kept running, on an X server of its own).
+# build's Wine prefix, on an X server of its own). The wineserver is started on that X server and
+# kept running for all runs, as the Windows tests keep theirs.
+WINE_BENCH_ENV = WINEPREFIX=$(CURDIR)/build-windows/wine WINEARCH=win64 WINEDEBUG=-all \
+  WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
 bench-windows: build windows
-	tests/windows/wine-prefix start $(CURDIR)/build-windows/wine
-	WINEPREFIX=$(CURDIR)/build-windows/wine WINEARCH=win64 WINEDEBUG=-all \
-	  WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d" \
-	  tests/e2e/with-xvfb.sh ./build/bin/bench_startup \
-	  $$(command -v wine) build-windows/bin/bench_bare_window_win.exe $(STARTUP_PICTURE) -- \
-	  $$(command -v wine) build-windows/bin/tarvik-diagnose.exe; \
-	  status=$$?; tests/windows/wine-prefix stop $(CURDIR)/build-windows/wine; exit $$status
+	$(WINE_BENCH_ENV) tests/windows/wine-prefix start $(CURDIR)/build-windows/wine
+	$(WINE_BENCH_ENV) tests/windows/wine-prefix stop $(CURDIR)/build-windows/wine
+	$(WINE_BENCH_ENV) tests/e2e/with-xvfb.sh bash -c 'wineserver --persistent && \
+	  ./build/bin/bench_startup "$$@"; status=$$?; wineserver --kill; exit $$status' bench \
+	  "$$(command -v wine)" build-windows/bin/bench_bare_window_win.exe $(STARTUP_PICTURE) -- \
+	  "$$(command -v wine)" build-windows/bin/tarvik-diagnose.exe
 
 clean:
 	rm -rf build build-asan build-tsan build-package build-windows

@@ -25,6 +25,20 @@ UINT_PTR CALLBACK DialogHook(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
     return 0;
 }
 
+// GetSaveFileNameW, from comdlg32 loaded when the first dialog opens (from the system folder
+// only): imported at start, comdlg32 and what it brings along add about 8 MiB to every start of
+// the program, most of which never saves a report. Null when the system cannot load it.
+using GetSaveFileNameFunction = BOOL(WINAPI*)(OPENFILENAMEW*);
+GetSaveFileNameFunction SystemSaveDialog() {
+    static const GetSaveFileNameFunction function = [] {
+        const HMODULE library = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (library == nullptr) return GetSaveFileNameFunction{};
+        return reinterpret_cast<GetSaveFileNameFunction>(
+            reinterpret_cast<void*>(GetProcAddress(library, "GetSaveFileNameW")));
+    }();
+    return function;
+}
+
 }  // namespace
 
 std::wstring SaveDialogFilter(const std::vector<SaveFileType>& types) {
@@ -71,7 +85,8 @@ std::optional<std::string> WinSaveFileDialog::Run(const SaveFileRequest& request
         dialog.lpfnHook = DialogHook;
         dialog.lCustData = reinterpret_cast<LPARAM>(&onShown_);
     }
-    if (!GetSaveFileNameW(&dialog)) return std::nullopt;
+    const GetSaveFileNameFunction saveDialog = SystemSaveDialog();
+    if (saveDialog == nullptr || !saveDialog(&dialog)) return std::nullopt;
     std::string chosen = Narrow(path.data());
     if (chosen.empty()) return std::nullopt;
     return chosen;

@@ -210,29 +210,34 @@ TEST_F(DpiWinTest, TheBackgroundIsDrawnFromTheRightPicturesWithoutASeam) {
     const Picture picture = FindPicture(u"main_wnd_init_background.png", scale);
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.ratio, UsesDoubledPictures(scale) ? 2 : 1);
-    if (scale != std::floor(scale)) return;
-    // At a whole scale the corner on the screen is the picture's own corner pixel for pixel:
-    // the doubled picture's 20 x 20 at 200 %, which a pixel-doubled 1x corner cannot match (each
-    // 2 x 2 block of it is one colour).
-    auto* bitmap = const_cast<Gdiplus::Bitmap*>(static_cast<const Gdiplus::Bitmap*>(picture.handle));
+    // The top-left corner on the screen, pixel for pixel: the corner's 10 x 10 layout pixels
+    // cover n x n device pixels, each the picture's pixel under its centre, from the doubled
+    // picture's 20 x 20 corner above 100 %. The 1x picture's corner scaled the same way does not
+    // give it (checked too, so that the check can tell the two apart).
     const int n = corner;
-    bool blockNotUniform = false;
+    const auto sourceOf = [n](int d, int length) { return std::min((2 * d + 1) * length / (2 * n), length - 1); };
+    const auto pixelOf = [](const Picture& p, int x, int y) {
+        Gdiplus::Color c;
+        const_cast<Gdiplus::Bitmap*>(static_cast<const Gdiplus::Bitmap*>(p.handle))->GetPixel(x, y, &c);
+        return c.GetValue() | 0xFF000000u;
+    };
+    const Picture single = FindPicture(u"main_wnd_init_background.png", 1.0);
+    ASSERT_EQ(single.ratio, 1);
+    const int cornerPixels = 10 * picture.ratio;
+    int unlikeTheSingle = 0;
     for (int y = 0; y < n; ++y) {
         for (int x = 0; x < n; ++x) {
-            Gdiplus::Color onScreen, inPicture;
+            Gdiplus::Color onScreen;
             shot->GetPixel(x, y, &onScreen);
-            bitmap->GetPixel(x, y, &inPicture);
-            ASSERT_EQ(onScreen.GetValue() | 0xFF000000u, inPicture.GetValue() | 0xFF000000u)
+            const Gdiplus::ARGB seen = onScreen.GetValue() | 0xFF000000u;
+            ASSERT_EQ(seen, pixelOf(picture, sourceOf(x, cornerPixels), sourceOf(y, cornerPixels)))
                 << x << "," << y;
-            if (x % 2 == 1 && y % 2 == 1 &&
-                (Level(*shot, x, y) != Level(*shot, x - 1, y - 1) ||
-                 Level(*shot, x - 1, y) != Level(*shot, x, y - 1))) {
-                blockNotUniform = true;
-            }
+            if (seen != pixelOf(single, sourceOf(x, 10), sourceOf(y, 10))) ++unlikeTheSingle;
         }
     }
-    if (scale == 2.0) {
-        EXPECT_TRUE(blockNotUniform);
+    std::printf("corner: %d of %d device pixels unlike the 1x picture's\n", unlikeTheSingle, n * n);
+    if (picture.ratio == 2) {
+        EXPECT_GT(unlikeTheSingle, 0);
     }
 }
 
