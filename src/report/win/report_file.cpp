@@ -62,7 +62,7 @@ std::wstring folderOf(const std::wstring& path) {
 // of MAX_PATH; this takes a folder of any length.) Returns 0 or the error code.
 DWORD makeFileBeside(const std::wstring& path, std::wstring* temporary) {
     std::wstring folder = folderOf(path);
-    // "C:" names the drive's current folder, "C:\\" its root: neither takes another separator.
+    // "C:" names the drive's current folder, "C:\" its root: neither takes another separator.
     if (folder.back() != L'\\' && folder.back() != L'/' && folder.back() != L':') folder += L'\\';
     const unsigned start = GetCurrentProcessId() * 2654435761u + GetTickCount();
     for (unsigned step = 0; step <= 0xFFFFu; ++step) {

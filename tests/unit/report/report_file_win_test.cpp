@@ -10,6 +10,7 @@
 #include "link/adapter_link.h"
 #include "report/report_file.h"
 #include "report/win/report_file.h"
+#include "report/save_test_report.h"
 #include "report_test_support.h"
 
 // How the report file fails on Windows, and its name in UTF-8; report_file_content_test.cpp
@@ -203,6 +204,50 @@ TEST_F(ReportFileWinTest, SavesIntoAFolderWithALongPath) {
     }
     EXPECT_EQ(LongFolderListing(longFolder),
               (std::vector<std::string>{"fresh.txt", "new.txt", "old.txt"}));
+    RemoveLongFolder(longFolder, folder.path().string().size());
+}
+
+// The window program's save road below the system's dialog (Wine's own dialog cannot take a
+// path this long): the path the dialog gives is saved, or refused with the system's code in the
+// "Save File Failure(n)" box.
+TEST_F(ReportFileWinTest, TheWindowProgramsSaveRoadTakesALongPathOrTellsTheCode) {
+    struct Answer final : SaveFileDialog {
+        std::string path;
+        std::optional<std::string> Run(const SaveFileRequest&) override { return path; }
+    };
+    const std::string longFolder = MakeLongFolder(folder.path(), 300);
+    ASSERT_FALSE(longFolder.empty());
+    const auto data = PatternBytes(50, 9);
+    const struct {
+        const char* what;
+        std::string path;
+        bool saved;
+    } cases[] = {
+        {"into a folder of 300 characters", longFolder + "\\report.txt", true},
+        {"a path longer than the system takes",
+         folder.path().string() + "\\" + std::string(40000, 'x') + ".txt", false},
+    };
+    for (const auto& c : cases) {
+        Answer dialog;
+        dialog.path = c.path;
+        std::vector<std::string> boxes;
+        const int result = SaveTestReport(
+            dialog,
+            [&boxes](const std::string&, const std::string& text, int) {
+                boxes.push_back(text);
+                return 1;
+            },
+            TestBlock(), data);
+        if (c.saved) {
+            EXPECT_EQ(result, 0) << c.what;
+            EXPECT_EQ(boxes, std::vector<std::string>{"Save Successfully!"}) << c.what;
+            EXPECT_EQ(ReadLongFile(c.path).size(), 64u + data.size()) << c.what;
+        } else {
+            EXPECT_NE(result, 0) << c.what;
+            EXPECT_EQ(boxes, std::vector<std::string>{"Save File Failure(" + std::to_string(result) + ")"})
+                << c.what;
+        }
+    }
     RemoveLongFolder(longFolder, folder.path().string().size());
 }
 

@@ -184,5 +184,35 @@ TEST_F(WinWindowHostTest, AModalRunDisablesTheOwnerUntilItEndsAndPassesAQuitOn) 
     EXPECT_EQ(msg.wParam, 3u);
 }
 
+// The program's icon (this test carries the programs' icon group as resource 1, as the programs
+// do): a main window and a dialog answer WM_GETICON with it at the system's big and small sizes,
+// and their class carries it too.
+TEST_F(WinWindowHostTest, WindowsCarryTheProgramsIcon) {
+    Window main, dialog;
+    WinWindowHost mainHost(main, HostOptions{nullptr, L"main", 200, 100, 0, 0});
+    ASSERT_TRUE(mainHost.ok());
+    WinWindowHost dialogHost(dialog, HostOptions{mainHost.handle(), L"dialog", 100, 50, 0, 0});
+    ASSERT_TRUE(dialogHost.ok());
+    const struct {
+        WPARAM which;
+        int width;
+    } sizes[] = {{ICON_BIG, GetSystemMetrics(SM_CXICON)}, {ICON_SMALL, GetSystemMetrics(SM_CXSMICON)}};
+    for (const HWND window : {mainHost.handle(), dialogHost.handle()}) {
+        for (const auto& size : sizes) {
+            const auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, size.which, 0));
+            ASSERT_NE(icon, nullptr) << size.which;
+            ICONINFO info{};
+            ASSERT_TRUE(GetIconInfo(icon, &info));
+            BITMAP bitmap{};
+            GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+            EXPECT_EQ(bitmap.bmWidth, size.width) << size.which;
+            if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+            if (info.hbmMask != nullptr) DeleteObject(info.hbmMask);
+        }
+    }
+    EXPECT_NE(GetClassLongPtrW(mainHost.handle(), GCLP_HICON), 0u);
+    EXPECT_NE(GetClassLongPtrW(mainHost.handle(), GCLP_HICONSM), 0u);
+}
+
 }  // namespace
 }  // namespace tarvik::kit::win
