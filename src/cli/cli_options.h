@@ -7,11 +7,11 @@
 
 // The terminal program's command line:
 //
-//   report [PATH] [--force] [--timeout S] [--json]
-//   upgrade [--yes] [--timeout S] [--json]
-//   status [--timeout S] [--json]
+//   report [PATH] [--force] [--timeout S] [--json] [--verbose]
+//   upgrade [--yes] [--timeout S] [--json] [--verbose]
+//   status [--timeout S] [--json] [--verbose]
 //   inspect REPORT [--json]
-//   --help, --version
+//   --help (-h), --version (-v, -V, as in the window program)
 //
 // Options may stand anywhere after the command; "--" ends them, so that a path may begin with a
 // dash.
@@ -32,6 +32,8 @@ struct CliOptions {
     bool force = false;
     bool yes = false;
     bool json = false;
+    // The support log on standard error, as the window program's --verbose.
+    bool verbose = false;
     // Seconds to wait for the adapter to be plugged in and set up; 0 waits as long as it takes.
     int timeoutSeconds = kDefaultTimeoutSeconds;
 };

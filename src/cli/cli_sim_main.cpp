@@ -15,7 +15,7 @@ namespace {
     // The simulated program carries the stand-in firmware and may use it: --version says so.
     tarvik::SetStandInFirmwarePermitted(true);
     tarvik::cli::RunTerminalProgram(
-        argc, argv, "tarvik-diagnose-cli-sim",
+        argc, argv, "tarvik-diagnose-cli-sim", tarvik::sim::kSimulatedInstanceLockName,
         [](tarvik::DescriptorWatcher& watcher, std::string* error) {
             // A scenario with an error is refused before any window opens or the adapter is made.
             return tarvik::sim::InstallSimulatedAdapterFromEnvironment(watcher, error) ? 0 : 2;

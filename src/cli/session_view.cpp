@@ -51,6 +51,12 @@ std::string VersionText(const std::uint8_t* bytes) {
            std::to_string(bytes[2]);
 }
 
+std::string GroupedNumber(std::uint64_t n) {
+    std::string digits = std::to_string(n);
+    for (auto i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
+    return digits;
+}
+
 std::string Seconds(int n) {
     return std::to_string(n) + (n == 1 ? " second" : " seconds");
 }
@@ -101,10 +107,11 @@ Outcome StatusOutcome(const AdapterStatus& status) {
                 std::move(data));
 }
 
-void SessionView::show(const std::string& text, std::optional<Clock::time_point> deadline) {
+void SessionView::show(const std::string& text, std::optional<Clock::time_point> deadline,
+                       const std::string& detail) {
     ++ticks_;
     if (console_.drawsStatusLine()) {
-        std::string line = text;
+        std::string line = text + detail;
         if (deadline) {
             const auto left = std::chrono::ceil<std::chrono::seconds>(*deadline - Clock::now());
             line +=

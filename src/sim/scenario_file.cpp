@@ -7,6 +7,10 @@
 
 #ifdef _WIN32
 #include "platform/win/wide_text.h"
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace tarvik::sim {
@@ -15,14 +19,32 @@ namespace {
 // The largest scenario, 65,535 bytes of enumeration data as hex digits, is about 128 KiB.
 constexpr std::size_t kMaxScenarioSize = 1 << 20;
 
+// What ReadFile gives for a path that names no regular file (a FIFO, a device, a folder).
+constexpr int kNotARegularFile = -1;
+
 // Reads the whole file, up to one byte past the limit. Returns 0 or an errno value.
 int ReadFile(const std::string& path, std::string* text) {
 #ifdef _WIN32
     std::FILE* file = ::_wfopen(Widen(path).c_str(), L"rb");
-#else
-    std::FILE* file = std::fopen(path.c_str(), "rbe");
-#endif
     if (file == nullptr) return errno != 0 ? errno : ENOENT;
+#else
+    // Without blocking, and only a regular file: a FIFO would wait for a writer, and the
+    // programs read the scenario after they have taken Ctrl-C for themselves.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return errno;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISREG(info.st_mode) ? errno : kNotARegularFile;
+        ::close(fd);
+        return error;
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
+#endif
     text->clear();
     char buffer[16384];
     int result = 0;
@@ -43,7 +65,9 @@ int ReadFile(const std::string& path, std::string* text) {
 std::optional<Scenario> LoadScenarioFile(const std::string& path, std::string* error) {
     std::string text;
     if (const int result = ReadFile(path, &text); result != 0) {
-        *error = path + ": cannot read the scenario: " + std::strerror(result);
+        *error = path + ": cannot read the scenario: " +
+                 (result == kNotARegularFile ? std::string("it is not a regular file")
+                                             : std::string(std::strerror(result)));
         return std::nullopt;
     }
     if (text.size() > kMaxScenarioSize) {

@@ -20,9 +20,6 @@ constexpr tarvik::ProgramDescription kProgram{
     "tarvik-diagnose-sim",
     "The Tarvik diagnose tool on a simulated adapter (scenario file: TARVIK_SIM_SCENARIO)."};
 
-// A lock of its own: the demo and the product may run side by side.
-constexpr std::string_view kSingleInstanceName = " Tarvik Mutex for Only Run (simulated)";
-
 // The simulated adapter and its services, kept until the process ends: the link worker may reach
 // the adapter at any moment, even after the main window has closed, so they are never destroyed.
 // Kept in static storage, where LeakSanitizer sees them reachable at a normal end; volatile, so
@@ -59,5 +56,5 @@ int main(int argc, char** argv) {
         return 2;
     }
     keptServices = services.release();
-    return tarvik::RunProgramEntry(kSingleInstanceName);
+    return tarvik::RunProgramEntry(tarvik::sim::kSimulatedInstanceLockName);
 }

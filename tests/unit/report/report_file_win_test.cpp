@@ -8,7 +8,6 @@
 
 #include "link/adapter_link.h"
 #include "report/report_file.h"
-#include "report/report_file_win.h"
 #include "report_test_support.h"
 
 // How the report file fails on Windows, and its name in UTF-8; report_file_content_test.cpp
@@ -96,14 +95,14 @@ TEST_F(ReportFileWinTest, AnOldReportIsReplacedWholeOrKeptAsItWas) {
 TEST_F(ReportFileWinTest, ANewReportNeverReplacesAFile) {
     const std::filesystem::path path = folder.path() / "report.txt";
     const auto data = PatternBytes(10, 4);
-    ASSERT_EQ(WriteNewReportFile(path.string(), TestBlock(), data), 0);
+    ASSERT_EQ(WriteReportFile(path.string(), TestBlock(), data, ExistingFile::Keep), 0);
     EXPECT_EQ(ReadFileBytes(path.string()).size(), 74u);
 
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "keep";
-    EXPECT_EQ(WriteNewReportFile(path.string(), TestBlock(), data), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(WriteReportFile(path.string(), TestBlock(), data, ExistingFile::Keep), ERROR_ALREADY_EXISTS);
     EXPECT_EQ(ReadFileBytes(path.string()), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
     EXPECT_EQ(FolderListing(folder.path()), std::vector<std::string>{"report.txt"});
-    EXPECT_NE(WriteNewReportFile(folder.File("no/such/folder/report.txt"), TestBlock(), data), 0);
+    EXPECT_NE(WriteReportFile(folder.File("no/such/folder/report.txt"), TestBlock(), data, ExistingFile::Keep), 0);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "no"));
 }
 
