@@ -38,7 +38,6 @@ constexpr std::uintptr_t kDeadlineTimer = 101;  // --timeout
 constexpr std::uint32_t kTickMs = 100;
 
 constexpr std::string_view kAdapterName = "the Tarvik adapter (USB 0E3A:B370)";
-constexpr std::string_view kUpgradeCommand = "tarvik-diagnose-cli upgrade";
 
 // What to do about each reason the adapter gives for refusing the diagnosis, in the order of
 // the reasons (kDiagnoseErrorWorkingMode, kDiagnoseErrorMemory, kDiagnoseErrorEnumLength).

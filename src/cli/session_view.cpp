@@ -11,8 +11,6 @@
 namespace tarvik::cli {
 namespace {
 
-constexpr std::string_view kUpgradeCommand = "tarvik-diagnose-cli upgrade";
-
 bool IsDiagnoseVersion(const std::uint8_t* bytes) {
     return std::memcmp(bytes, kDiagnoseFirmwareVersion, sizeof kDiagnoseFirmwareVersion) == 0;
 }
@@ -52,9 +50,13 @@ std::string VersionText(const std::uint8_t* bytes) {
 }
 
 std::string GroupedNumber(std::uint64_t n) {
-    std::string digits = std::to_string(n);
-    for (auto i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
-    return digits;
+    const std::string digits = std::to_string(n);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
 }
 
 std::string Seconds(int n) {

@@ -18,6 +18,9 @@
 // JSON.
 namespace tarvik::cli {
 
+// The command that installs the firmware, as the advice names it.
+inline constexpr std::string_view kUpgradeCommand = "tarvik-diagnose-cli upgrade";
+
 // The word the JSON object names the command with.
 std::string_view CommandKey(Command command);
 

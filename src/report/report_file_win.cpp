@@ -56,7 +56,17 @@ std::wstring folderOf(const std::wstring& path) {
 // crosses volumes. Returns 0 or the error code.
 DWORD makeFileBeside(const std::wstring& path, std::wstring* temporary) {
     wchar_t name[MAX_PATH];
-    if (GetTempFileNameW(folderOf(path).c_str(), L"trv", 0, name) == 0) return GetLastError();
+    const std::wstring folder = folderOf(path);
+    if (GetTempFileNameW(folder.c_str(), L"trv", 0, name) == 0) {
+        const DWORD error = GetLastError();
+        // A folder that is not there (or is a file) gives what creating the report itself
+        // gives, as the window program has always said it.
+        const DWORD attributes = GetFileAttributesW(folder.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            return ERROR_PATH_NOT_FOUND;
+        }
+        return error;
+    }
     *temporary = name;
     return 0;
 }
