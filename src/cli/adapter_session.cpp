@@ -17,12 +17,14 @@
 #include "link/enum_data_buffer.h"
 #include "link/link_messages.h"
 #include "link/message_texts.h"
+#include "link/support_log.h"
 #include "link/link_worker.h"
 #include "platform/device_broadcast.h"
 #include "platform/device_installation.h"
 #include "platform/hid_interface_path.h"
 #include "platform/single_instance.h"
 #include "platform/thread_messages.h"
+#include "report/report_file.h"
 #include "report/save_test_report.h"
 
 namespace tarvik::cli {
@@ -36,7 +38,6 @@ constexpr std::uintptr_t kDeadlineTimer = 101;  // --timeout
 constexpr std::uint32_t kTickMs = 100;
 
 constexpr std::string_view kAdapterName = "the Tarvik adapter (USB 0E3A:B370)";
-constexpr std::string_view kUpgradeCommand = "tarvik-diagnose-cli upgrade";
 
 // What to do about each reason the adapter gives for refusing the diagnosis, in the order of
 // the reasons (kDiagnoseErrorWorkingMode, kDiagnoseErrorMemory, kDiagnoseErrorEnumLength).
@@ -75,11 +76,12 @@ class ObservedInstallationQueue final : public DeviceInstallationQueue {
 class AdapterSession final : public WindowMessageReceiver {
   public:
     AdapterSession(const CliOptions& options, MainEventLoop& loop, Console& console,
-                   bool stopRequestsCaught)
+                   std::string_view instanceLockName, bool stopRequestsCaught)
         : options_(options),
           loop_(loop),
           console_(console),
           view_(console),
+          instanceLockName_(instanceLockName),
           stopRequestsCaught_(stopRequestsCaught) {}
 
     ~AdapterSession() override {
@@ -112,6 +114,7 @@ class AdapterSession final : public WindowMessageReceiver {
     AdapterState adapterState() const;
     std::string waitingText(AdapterState state) const;
     std::string runningText() const;
+    std::string readProgress() const;
     void finish(Outcome outcome);
     Outcome alreadyDiagnoseFirmware(const char* more) const;
 
@@ -119,6 +122,7 @@ class AdapterSession final : public WindowMessageReceiver {
     MainEventLoop& loop_;
     Console& console_;
     SessionView view_;
+    std::string_view instanceLockName_;
     bool stopRequestsCaught_;
     WindowHandle handle_ = 0;
     std::optional<ObservedInstallationQueue> queue_;
@@ -130,6 +134,9 @@ class AdapterSession final : public WindowMessageReceiver {
     std::string fromVersion_;
     bool writeProgressSeen_ = false;
     bool warnedAboutStopping_ = false;
+    // A hang-up came while the job could not be stopped; it ends as it goes, and the exit code
+    // tells the outcome.
+    bool hungUp_ = false;
     Outcome outcome_;
 };
 
@@ -150,7 +157,7 @@ std::optional<Outcome> AdapterSession::preflight() {
     // One copy of the tool at a time, the window program included: two would mix their reports
     // on the adapter's one channel. A lock that cannot be taken at all does not stop the start,
     // as in the window program.
-    if (AcquireSingleInstanceLock(kToolInstanceLockName) == SingleInstanceResult::AlreadyExists) {
+    if (AcquireSingleInstanceLock(instanceLockName_) == SingleInstanceResult::AlreadyExists) {
         return Failed(std::string(kAlreadyRunningTitle), std::string(kAlreadyRunningText),
                       "Another copy of the tool runs in this session (the window program or the "
                       "terminal one), and only one may talk to the adapter. Let it finish, or "
@@ -159,11 +166,18 @@ std::optional<Outcome> AdapterSession::preflight() {
     if (options_.command == Command::Report) {
         const Destination destination =
             ResolveReportDestination(options_.path, TodayLocalDate(), options_.force);
+        if (!destination.path && destination.saveFailure != 0) {
+            // What the window program says about the same file, before anything is read.
+            Outcome outcome =
+                Failed("Error", SaveFailureText(destination.saveFailure),
+                       "The test report cannot be saved: " + destination.error + ". " +
+                           destination.advice + " Nothing was read from the adapter.");
+            SetPathFact(outcome.data, "path", options_.path.value_or(""));
+            return outcome;
+        }
         if (!destination.path) {
             return Failed("Error", "The test report cannot be saved: " + destination.error + ".",
-                          options_.force ? "Choose another PATH."
-                                         : "Choose another PATH, or add --force to replace an "
-                                           "existing file.");
+                          destination.advice);
         }
         destination_ = *destination.path;
     }
@@ -301,6 +315,14 @@ std::string AdapterSession::runningText() const {
     }
 }
 
+// A long read (a slow link, a large capture) shows how far it got.
+std::string AdapterSession::readProgress() const {
+    const std::uint32_t size = AdapterLink.enumDataSize.load();
+    if (options_.command != Command::Report || size == 0) return {};
+    return ": " + GroupedNumber(AdapterLink.enumDataRead.load()) + " of " + GroupedNumber(size) +
+           " bytes";
+}
+
 void AdapterSession::tick() {
     if (const std::string path = CopyAdapterDevicePath(); !path.empty()) adapterPath_ = path;
     if (phase_ == Phase::Waiting) {
@@ -308,7 +330,7 @@ void AdapterSession::tick() {
         if (state == AdapterState::Requested) stopWaiting();
         view_.show(phase_ == Phase::Waiting ? waitingText(state) : runningText(), deadline_);
     } else if (phase_ == Phase::Running) {
-        view_.show(runningText(), deadline_);
+        view_.show(runningText(), deadline_, readProgress());
     } else if (phase_ == Phase::Writing && !writeProgressSeen_) {
         view_.show("Erasing the adapter's firmware region", deadline_);
     }
@@ -381,17 +403,18 @@ void AdapterSession::onReportReady(std::uintptr_t buffer, std::intptr_t length) 
     // The block of this run: the worker stored it before it posted the data.
     std::uint8_t block[kDeviceInfoBlockSize];
     CopyDeviceInfoBlock(block);
-    const int result = SaveReportFile(destination_, block, {data, size}, options_.force);
+    const int result = WriteReportFile(destination_, block, {data, size},
+                                       options_.force ? ExistingFile::Replace : ExistingFile::Keep);
     ReleaseEnumDataBuffer(buffer);
     if (result != 0) {
         Outcome outcome = Failed("Error", SaveFailureText(result), ExplainSaveFailure(result));
-        outcome.data["path"] = destination_;
+        SetPathFact(outcome.data, "path", destination_);
         finish(std::move(outcome));
         return;
     }
     const std::size_t bytes = kDeviceInfoBlockSize + size;
     nlohmann::ordered_json facts;
-    facts["path"] = destination_;
+    SetPathFact(facts, "path", destination_);
     facts["bytes"] = bytes;
     facts["enum_data_bytes"] = size;
     finish(Done(
@@ -529,6 +552,16 @@ void AdapterSession::onStatus(std::uintptr_t mode, std::intptr_t size) {
 void AdapterSession::onSignal() {
     const int signal = StopRequests::Take();
     if (signal == 0) return;
+    // A hang-up (a closed terminal, a dropped remote session) while the firmware is written or
+    // the report is read lets the job finish, as the first Ctrl-C does: stopping would leave the
+    // adapter half-written or lose the data, and nobody is there to be asked. What is left of
+    // the terminal shows the outcome, and the exit code tells it.
+    const bool reading = phase_ == Phase::Running && options_.command == Command::Report;
+    if (signal == kHangUpRequest && (phase_ == Phase::Writing || reading)) {
+        if (!hungUp_) LogSupportEvent("hang-up: the job goes on to its end");
+        hungUp_ = true;
+        return;
+    }
     if (phase_ == Phase::Writing && !warnedAboutStopping_ && signal == SIGINT) {
         warnedAboutStopping_ = true;
         view_.note(
@@ -537,6 +570,8 @@ void AdapterSession::onSignal() {
         return;
     }
     const bool writing = phase_ == Phase::Writing;
+    // At the question the answer's line is still open.
+    if (phase_ == Phase::Asking) view_.endQuestion();
     finish(Stopped(signal, writing ? "The firmware was not written completely: install it "
                                      "again with \"" +
                                          std::string(kUpgradeCommand) +
@@ -553,10 +588,12 @@ void AdapterSession::finish(Outcome outcome) {
 }  // namespace
 
 Outcome RunAdapterCommand(const CliOptions& options, MainEventLoop& loop, Console& console,
-                          const ServiceInstaller& install, bool stopRequestsCaught) {
+                          std::string_view instanceLockName, const ServiceInstaller& install,
+                          bool stopRequestsCaught) {
     // The link worker and discovery may still reach the session until the process ends, which
     // follows right after: it is never destroyed.
-    auto* session = new AdapterSession(options, loop, console, stopRequestsCaught);
+    auto* session =
+        new AdapterSession(options, loop, console, instanceLockName, stopRequestsCaught);
     return session->run(install);
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "cli/cli_options.h"
 #include "cli/console.h"
@@ -20,12 +21,13 @@ namespace tarvik::cli {
 using ServiceInstaller = std::function<int(DescriptorWatcher& watcher, std::string* error)>;
 
 // Runs one adapter command on `loop` (installed as the window message router and timer service
-// by the caller) until it ends. Before anything else it takes the single-instance lock that the
-// window program takes too, and checks what can be checked without the adapter (the report's
+// by the caller) until it ends. Before anything else it takes the single-instance lock
+// `instanceLockName` that the window program takes too, and checks what can be checked without the adapter (the report's
 // destination, whether an upgrade can be confirmed); only then are the device services installed.
 // `stopRequestsCaught` tells whether StopRequests::Catch() succeeded, so that Ctrl-C reaches the
 // session.
 Outcome RunAdapterCommand(const CliOptions& options, MainEventLoop& loop, Console& console,
-                          const ServiceInstaller& install, bool stopRequestsCaught);
+                          std::string_view instanceLockName, const ServiceInstaller& install,
+                          bool stopRequestsCaught);
 
 }  // namespace tarvik::cli

@@ -40,7 +40,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
         options.command = Command::Help;
         return {options, {}};
     }
-    if (first == "--version") {
+    if (first == "--version" || first == "-v" || first == "-V") {
         options.command = Command::Version;
         return {options, {}};
     }
@@ -102,7 +102,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
     switch (options.command) {
         case Command::Report:
             if (operands.size() > 1) return Failure("report takes at most one PATH");
-            if (!operands.empty()) options.path = std::string(operands[0]);
+            if (!operands.empty()) {
+                if (operands[0].empty()) return Failure("report's PATH is empty");
+                options.path = std::string(operands[0]);
+            }
             break;
         case Command::Inspect:
             if (operands.size() != 1) return Failure("inspect takes one REPORT");
@@ -140,12 +143,15 @@ std::string UsageText(std::string_view program) {
            "  --force          report: replace an existing file\n"
            "  --yes            upgrade: install without asking\n"
            "  --json           print one JSON object for scripts\n"
-           "  --verbose        report, upgrade, status: write each step with the adapter to\n"
-           "                   stderr, for support\n"
-           "  --help, --version\n"
+           "  --verbose        report, upgrade, status: write the support log (one line per\n"
+           "                   adapter event) to standard error\n"
+           "  -h, --help       show this help\n"
+           "  -v, -V, --version\n"
+           "                   show the version and the diagnose firmware this build carries\n"
            "\n"
            "Exit codes: 0 done, 1 failed, 2 usage, 3 no adapter within the time, 4 declined,\n"
-           "130 stopped with Ctrl-C.\n";
+           "129 stopped by a hang-up while waiting, 130 stopped with Ctrl-C, 143 stopped by\n"
+           "SIGTERM.\n";
 }
 
 }  // namespace tarvik::cli

@@ -11,7 +11,7 @@
 //   upgrade [--yes] [--timeout S] [--json] [--verbose]
 //   status [--timeout S] [--json] [--verbose]
 //   inspect REPORT [--json]
-//   --help, --version
+//   --help (-h), --version (-v, -V, as in the window program)
 //
 // Options may stand anywhere after the command; "--" ends them, so that a path may begin with a
 // dash.
@@ -32,7 +32,7 @@ struct CliOptions {
     bool force = false;
     bool yes = false;
     bool json = false;
-    // The commands that use the adapter: the support log goes to stderr.
+    // The support log on standard error, as the window program's --verbose.
     bool verbose = false;
     // Seconds to wait for the adapter to be plugged in and set up; 0 waits as long as it takes.
     int timeoutSeconds = kDefaultTimeoutSeconds;

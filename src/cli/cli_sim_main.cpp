@@ -28,7 +28,7 @@ using SystemKeepAwake = tarvik::LogindInhibitor;
     // The simulated program carries the stand-in firmware and may use it: --version says so.
     tarvik::SetStandInFirmwarePermitted(true);
     tarvik::cli::RunTerminalProgram(
-        argc, argv, "tarvik-diagnose-cli-sim",
+        argc, argv, "tarvik-diagnose-cli-sim", tarvik::sim::kSimulatedInstanceLockName,
         [](tarvik::DescriptorWatcher& watcher, std::string* error) {
             tarvik::InstallKeepAwakeService(new SystemKeepAwake);
             // A scenario with an error is refused before any window opens or the adapter is made.

@@ -43,6 +43,35 @@ int ExitCodeOf(OutcomeKind kind) {
     return kExitFailed;
 }
 
+// The length of the valid UTF-8 sequence at the start of `text`, or 0 when its first byte does
+// not begin one (overlong forms, surrogates and values past U+10FFFF are not valid).
+std::size_t Utf8SequenceLength(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char first = byte(0);
+    if (first < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (first >= 0xC2 && first <= 0xDF) {
+        length = 2;
+    } else if (first >= 0xE0 && first <= 0xEF) {
+        length = 3;
+        if (first == 0xE0) low = 0xA0;
+        if (first == 0xED) high = 0x9F;
+    } else if (first >= 0xF0 && first <= 0xF4) {
+        length = 4;
+        if (first == 0xF0) low = 0x90;
+        if (first == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) return 0;
+    if (byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    }
+    return length;
+}
+
 }  // namespace
 
 std::string_view ResultWord(OutcomeKind kind) {
@@ -102,12 +131,36 @@ nlohmann::ordered_json OutcomeJson(std::string_view command, const Outcome& outc
     json["result"] = std::string(outcome.result());
     json["exit_code"] = outcome.exitCode;
     if (!outcome.done()) {
-        json["title"] = outcome.title;
-        json["message"] = outcome.message;
+        std::string message = WithoutEmptyLines(outcome.message);
+        if (!message.empty()) message.pop_back();
+        json["title"] = Trimmed(outcome.title);
+        json["message"] = message;
         json["explanation"] = outcome.explanation;
     }
     for (const auto& [key, value] : outcome.data.items()) json[key] = value;
     return json;
+}
+
+bool IsUtf8(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t length = Utf8SequenceLength(text);
+        if (length == 0) return false;
+        text.remove_prefix(length);
+    }
+    return true;
+}
+
+void SetPathFact(nlohmann::ordered_json& data, const std::string& key, const std::string& path) {
+    data[key] = path;
+    if (IsUtf8(path)) return;
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 0xF];
+    }
+    data[key + "_hex"] = hex;
 }
 
 std::string JsonText(const nlohmann::ordered_json& json) {

@@ -58,10 +58,19 @@ Outcome Stopped(int request, std::string explanation);
 std::string OutcomeText(const Outcome& outcome);
 
 // The outcome as one JSON object: the command, the result and exit code, the failure's title,
-// message and explanation, and the command's own facts.
+// message and explanation (their words, without the window texts' padding and empty lines), and
+// the command's own facts.
 nlohmann::ordered_json OutcomeJson(std::string_view command, const Outcome& outcome);
 
-// JSON text that never fails on a path that is not UTF-8: such bytes are replaced.
+// Whether `text` is valid UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsUtf8(std::string_view text);
+
+// Sets data[key] to `path`. A path that is not UTF-8 cannot stand in JSON as it is: JSON text
+// shows its stray bytes as U+FFFD, and data[key + "_hex"] gives every byte of it, two lowercase
+// hex digits each, so that a script can open the file.
+void SetPathFact(nlohmann::ordered_json& data, const std::string& key, const std::string& path);
+
+// JSON text that never fails on a text that is not UTF-8: such bytes are replaced (U+FFFD).
 std::string JsonText(const nlohmann::ordered_json& json);
 
 }  // namespace tarvik::cli

@@ -1,32 +1,29 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 
-#include "report/report_file.h"
 #include "report/report_name.h"
 
-// Where the terminal program puts the test report, and how it gets there whole.
+// Where the terminal program puts the test report.
 namespace tarvik::cli {
 
 struct Destination {
     std::optional<std::string> path;  // nothing when the report may not go there
-    std::string error;                // then one line saying why
+    // Then why, in one line ("there is no folder x", "x already exists" ...), and what to do.
+    std::string error;
+    std::string advice;
+    // Where the window program would refuse the same file with "Save File Failure(n)": n.
+    int saveFailure = 0;
 };
 
 // `given` is the command's PATH: nothing means the default name in the current folder, and a
-// folder means the default name inside it. An existing file is refused unless `replace`, and so
-// is a path whose folder does not exist, before the adapter is asked for anything.
+// folder means the default name inside it. Everything that can be known before the adapter is
+// asked is checked here, so that no report is read only to be lost: the folder exists, takes new
+// files (its permissions, a read-only mount, a file system that holds no files such as /proc),
+// the name fits the file system, and an existing file is a regular file that is replaced only
+// with `replace` and only when the user may write it.
 Destination ResolveReportDestination(const std::optional<std::string>& given,
                                      const LocalDate& today, bool replace);
-
-// Writes the report (`block`, then `data`) into a new file in the destination's
-// folder and then moves it to `path`, so that the report appears whole or not at all and nothing
-// is left behind on failure. Without `replace` an existing file is never replaced, not even one
-// that appeared meanwhile (EEXIST). Returns 0 or the errno of the step that failed.
-int SaveReportFile(const std::string& path, InfoBlock block, std::span<const std::uint8_t> data,
-                   bool replace);
 
 }  // namespace tarvik::cli

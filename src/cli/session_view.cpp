@@ -11,8 +11,6 @@
 namespace tarvik::cli {
 namespace {
 
-constexpr std::string_view kUpgradeCommand = "tarvik-diagnose-cli upgrade";
-
 bool IsDiagnoseVersion(const std::uint8_t* bytes) {
     return std::memcmp(bytes, kDiagnoseFirmwareVersion, sizeof kDiagnoseFirmwareVersion) == 0;
 }
@@ -49,6 +47,16 @@ void ShowOutcome(Console& console, Command command, const Outcome& outcome) {
 std::string VersionText(const std::uint8_t* bytes) {
     return std::to_string(bytes[0]) + "." + std::to_string(bytes[1]) + "." +
            std::to_string(bytes[2]);
+}
+
+std::string GroupedNumber(std::uint64_t n) {
+    const std::string digits = std::to_string(n);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
 }
 
 std::string Seconds(int n) {
@@ -101,10 +109,11 @@ Outcome StatusOutcome(const AdapterStatus& status) {
                 std::move(data));
 }
 
-void SessionView::show(const std::string& text, std::optional<Clock::time_point> deadline) {
+void SessionView::show(const std::string& text, std::optional<Clock::time_point> deadline,
+                       const std::string& detail) {
     ++ticks_;
     if (console_.drawsStatusLine()) {
-        std::string line = text;
+        std::string line = text + detail;
         if (deadline) {
             const auto left = std::chrono::ceil<std::chrono::seconds>(*deadline - Clock::now());
             line +=

@@ -18,6 +18,9 @@
 // JSON.
 namespace tarvik::cli {
 
+// The command that installs the firmware, as the advice names it.
+inline constexpr std::string_view kUpgradeCommand = "tarvik-diagnose-cli upgrade";
+
 // The word the JSON object names the command with.
 std::string_view CommandKey(Command command);
 
@@ -37,6 +40,8 @@ Outcome StatusOutcome(const AdapterStatus& status);
 
 // "a.b.c" from three version bytes.
 std::string VersionText(const std::uint8_t* bytes);
+// "65,535": a count with its thousands apart.
+std::string GroupedNumber(std::uint64_t n);
 // "1 second", "5 seconds".
 std::string Seconds(int n);
 
@@ -46,9 +51,10 @@ class SessionView {
 
     explicit SessionView(Console& console) : console_(console) {}
 
-    // The changing line on a terminal, with the spinner and the time left until `deadline`;
-    // elsewhere each new text is noted once, for logs.
-    void show(const std::string& text, std::optional<Clock::time_point> deadline);
+    // The changing line on a terminal, with the spinner, `detail` (how far a read got) and the
+    // time left until `deadline`; elsewhere each new text is noted once, for logs.
+    void show(const std::string& text, std::optional<Clock::time_point> deadline,
+              const std::string& detail = {});
     // The firmware write's progress: the bar on a terminal, every quarter elsewhere.
     void progress(unsigned percent, std::uint32_t totalBytes);
     void note(std::string_view line) { console_.note(line); }

@@ -39,7 +39,11 @@ class AnswerReader {
     static bool Start(DescriptorWatcher& watcher, Handler handler);
 };
 
-// Ctrl-C and requests to terminate, taken away from their usual effect so that the program
+// A hang-up as StopRequests::Take() gives it: SIGHUP's number (on Windows, the console window
+// closing).
+inline constexpr int kHangUpRequest = 1;
+
+// Ctrl-C, requests to terminate and hang-ups, taken away from their usual effect so that the program
 // decides what they mean (at a question, while the firmware is written). Catch() must run before
 // any other thread starts.
 class StopRequests {
@@ -49,7 +53,7 @@ class StopRequests {
     // What the main loop watches: signalled (readable) when a request came.
     static Watchable Handle();
     // The request that came, as a signal number (SIGINT for Ctrl-C, SIGTERM for a request to
-    // terminate), or 0 when none is waiting.
+    // terminate, kHangUpRequest for a hang-up), or 0 when none is waiting.
     static int Take();
 };
 

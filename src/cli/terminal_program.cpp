@@ -1,5 +1,7 @@
 #include "cli/terminal_program.h"
 
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,10 +14,26 @@
 #include "firmware/diagnose_firmware.h"
 #include "link/support_log.h"
 #include "platform/process.h"
+#include "platform/terminal_signals.h"
 #include "tarvik_version.h"
 
 namespace tarvik::cli {
 namespace {
+
+// The support log for --verbose: "program: [seconds] line" on standard error, from the main
+// thread and the link worker alike, one write per line. On a terminal the changing line is
+// cleared first; the next tick draws it again below.
+std::string supportProgram;
+bool supportClearsLine = false;
+std::chrono::steady_clock::time_point supportStart;
+
+void WriteSupportLine(std::string_view line) {
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - supportStart;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f", elapsed.count());
+    WriteText(Stream::Err, std::string(supportClearsLine ? "\r\033[K" : "") + supportProgram +
+                               ": [" + seconds + "] " + std::string(line) + "\n");
+}
 
 [[noreturn]] void End(const Outcome& outcome, Command command, Console& console) {
     ShowOutcome(console, command, outcome);
@@ -26,7 +44,10 @@ namespace {
 }  // namespace
 
 void RunTerminalProgram(int argc, char** argv, std::string_view program,
-                        const ServiceInstaller& install) {
+                        std::string_view instanceLockName, const ServiceInstaller& install) {
+    // A reader that goes away (| head) or a closed terminal must not end the program half-way
+    // through a firmware write or before a fetched report is saved: writes to it just fail.
+    IgnoreBrokenPipes();
     std::vector<std::string_view> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     const ParsedCommandLine parsed = ParseCommandLine(args);
@@ -54,6 +75,13 @@ void RunTerminalProgram(int argc, char** argv, std::string_view program,
             break;
     }
 
+    if (options.verbose) {
+        supportProgram = std::string(program);
+        supportClearsLine = console.drawsStatusLine();
+        supportStart = std::chrono::steady_clock::now();
+        SetSupportLogSink(&WriteSupportLine);
+    }
+
     // Before any other thread starts: Ctrl-C and termination requests reach the session through
     // the main loop, so that it decides what they mean (at a question, while the firmware is
     // written).
@@ -70,8 +98,8 @@ void RunTerminalProgram(int argc, char** argv, std::string_view program,
     }
     InstallWindowMessageRouter(&loop);
     InstallTimerService(&loop);
-    End(RunAdapterCommand(options, loop, console, install, stopRequestsCaught), options.command,
-        console);
+    End(RunAdapterCommand(options, loop, console, instanceLockName, install, stopRequestsCaught),
+        options.command, console);
 }
 
 }  // namespace tarvik::cli

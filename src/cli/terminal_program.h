@@ -8,9 +8,11 @@
 // line, runs the command and ends the process with its exit code.
 namespace tarvik::cli {
 
-// `program` names the program in messages; `install` installs the device services for the
-// commands that talk to the adapter. Does not return.
+// `program` names the program in messages; `instanceLockName` is the single-instance lock it
+// shares with the window program of the same build; `install` installs the device services for
+// the commands that talk to the adapter. Does not return.
 [[noreturn]] void RunTerminalProgram(int argc, char** argv, std::string_view program,
+                                     std::string_view instanceLockName,
                                      const ServiceInstaller& install);
 
 }  // namespace tarvik::cli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/message.h"
@@ -16,8 +17,9 @@ std::int32_t GetSysRunStatus();
 // Reads `length` bytes from `address` on into `destination`, in chunks of at most 52 bytes.
 // `code` is 0x56 for adapter flash and 0x5E for the enumeration data (address = offset in it).
 // Chunks already read before a failing one stay in `destination`. A length of 0 sends nothing.
+// `bytesRead`, when given, counts the bytes read so far, for another thread to show.
 std::int32_t ReadFlash(std::uint8_t* destination, std::uint32_t code, std::uint32_t address,
-                       std::uint32_t length);
+                       std::uint32_t length, std::atomic<std::uint32_t>* bytesRead = nullptr);
 
 // Asks how many bytes of enumeration data the adapter holds (0 to 65,535).
 std::int32_t ReadEnumDataSize(std::uint32_t* size);

@@ -36,6 +36,10 @@ struct AdapterLinkRecord {
     std::atomic<ThreadId> workerThread{0};
     // The main window: receives discovery's notifications and owns the settle timer.
     WindowHandle ownerWindow = 0;
+    // The diagnose run's enumeration data: the size the adapter announced (0 until it is known)
+    // and the bytes read so far. Stored by the worker, shown by the main thread.
+    std::atomic<std::uint32_t> enumDataSize{0};
+    std::atomic<std::uint32_t> enumDataRead{0};
     // The line of the most recent failure; never cleared. Guarded by `lock`.
     std::string lastErrorText;
     std::mutex lock;

@@ -60,6 +60,8 @@ void fetchEnumerationData(WindowHandle window) {
     LogSupportEvent("information block read");
 
     std::uint32_t size = 0;
+    AdapterLink.enumDataRead.store(0);
+    AdapterLink.enumDataSize.store(0);
     if (ReadEnumDataSize(&size) != 0) return failJob(window);
     LogSupportEvent("enumeration data size: %u bytes", size);
     if (size == 0) {
@@ -74,7 +76,8 @@ void fetchEnumerationData(WindowHandle window) {
         PostWindowMessage(window, WM_DIAGNOSE_ERROR, kDiagnoseErrorMemory, 0);
         return;
     }
-    if (ReadFlash(buffer, protocol::kReadEnumDataCode, 0, size) != 0) {
+    AdapterLink.enumDataSize.store(size);
+    if (ReadFlash(buffer, protocol::kReadEnumDataCode, 0, size, &AdapterLink.enumDataRead) != 0) {
         CloseDevice();
         ReleaseEnumDataBuffer(reinterpret_cast<std::uintptr_t>(buffer));
         PostWindowMessage(window, WM_LINK_ERROR, 0, 0);

@@ -29,7 +29,7 @@ std::uint32_t chunkSize(std::uint32_t remaining) {
 }  // namespace
 
 std::int32_t ReadFlash(std::uint8_t* destination, std::uint32_t code, std::uint32_t address,
-                       std::uint32_t length) {
+                       std::uint32_t length, std::atomic<std::uint32_t>* bytesRead) {
     if (length == 0) return 0;
     const CommandSpec& command = protocol::kReadFlash;
     Report request;
@@ -48,6 +48,7 @@ std::int32_t ReadFlash(std::uint8_t* destination, std::uint32_t code, std::uint3
         PutU32(request, protocol::kAddressOffset, GetU32(request, protocol::kAddressOffset) + n);
         done += n;
         remaining -= n;
+        if (bytesRead != nullptr) bytesRead->store(done);
     }
     return 0;
 }

@@ -19,15 +19,26 @@ inline constexpr int kNotARegularFile = EINVAL;
 // AdapterLink's lock) for the data it goes with.
 using InfoBlock = std::span<const std::uint8_t, kDeviceInfoBlockSize>;
 
+// Whether a file at the path is replaced (the window program, after its dialog asked) or kept
+// (the terminal program without --force).
+enum class ExistingFile { Replace, Keep };
+
 // Writes `block` followed by every byte of `data` into the file at `path` (UTF-8).
 //
-// - A new file is created (0666 before the umask) and written; a write that fails leaves it as
-//   far as it got.
-// - An existing file is replaced: the report goes into a new file beside it, which takes its
-//   place, its name and its permissions only once it is complete, on disk and closed (on Windows
-//   it takes the access rights of a new file in that folder). Whatever fails before, the old file
-//   stays as it was. The user must be allowed to write the old file, as to overwrite it. A symbolic link keeps leading to the report. In a folder that takes no
-//   new file, a file the user may write is overwritten in place instead.
+// - The report goes into a new file in the same folder, which takes the name `path` only once it
+//   is complete, on disk and closed; whatever fails before, nothing is left under that name (nor
+//   beside it) and an old file there stays as it was. On Linux the new file has no name at all
+//   until then where the file system allows it (O_TMPFILE), so that even a killed program
+//   leaves nothing behind; elsewhere it has a short name of its own (".trv-" and six
+//   characters), so that a report of any name that fits can be saved.
+// - A new file gets the mode of any file a user saves (0666 before the umask; on Windows the
+//   access rights of a new file in that folder).
+// - An existing file (with ExistingFile::Replace) keeps its permissions (and its owner where the
+//   user may give it); the user must be allowed to write it, as to overwrite it, so a read-only
+//   file is refused with the system's code (EACCES, ERROR_ACCESS_DENIED). A symbolic link keeps
+//   leading to the report. In a folder that takes no new file, a file the user may write is
+//   overwritten in place instead. With ExistingFile::Keep an existing file, or one that appears
+//   meanwhile, gives EEXIST (ERROR_ALREADY_EXISTS) and stays as it was.
 // - A path that names a directory gives EISDIR, one that names anything else but an ordinary file
 //   kNotARegularFile, without opening it: a FIFO would block the caller for good.
 //
@@ -36,6 +47,7 @@ using InfoBlock = std::span<const std::uint8_t, kDeviceInfoBlockSize>;
 // write that makes no progress without reporting an error returns EIO (ERROR_WRITE_FAULT on
 // Windows), so a short report is never taken for a saved one. Every file opened is closed before
 // the outcome is looked at.
-int WriteReportFile(const std::string& path, InfoBlock block, std::span<const std::uint8_t> data);
+int WriteReportFile(const std::string& path, InfoBlock block, std::span<const std::uint8_t> data,
+                    ExistingFile existing = ExistingFile::Replace);
 
 }  // namespace tarvik

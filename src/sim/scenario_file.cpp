@@ -15,8 +15,9 @@ constexpr std::size_t kMaxScenarioSize = 1 << 20;
 
 // Reads the whole file, up to one byte past the limit. Returns 0 or an errno value.
 int ReadFile(const std::string& path, std::string* text) {
-    std::FILE* file = OpenForReading(path);
-    if (file == nullptr) return errno != 0 ? errno : ENOENT;
+    int error = 0;
+    std::FILE* file = OpenForReading(path, &error);
+    if (file == nullptr) return error;
     text->clear();
     char buffer[16384];
     int result = 0;
@@ -37,7 +38,9 @@ int ReadFile(const std::string& path, std::string* text) {
 std::optional<Scenario> LoadScenarioFile(const std::string& path, std::string* error) {
     std::string text;
     if (const int result = ReadFile(path, &text); result != 0) {
-        *error = path + ": cannot read the scenario: " + std::strerror(result);
+        *error = path + ": cannot read the scenario: " +
+                 (result == kNotARegularFile ? std::string("it is not a regular file")
+                                             : std::string(std::strerror(result)));
         return std::nullopt;
     }
     if (text.size() > kMaxScenarioSize) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/descriptor_watcher.h"
 #include "sim/scenario.h"
@@ -12,6 +13,11 @@
 // installations, arrival and removal notifications), all following the adapter as the scenario
 // plugs it in and pulls it out.
 namespace tarvik::sim {
+
+// The single-instance lock the simulated programs (window and terminal) take: one of their own,
+// so that the demo and the product may run side by side, but one simulated copy at a time.
+inline constexpr std::string_view kSimulatedInstanceLockName =
+    " Tarvik Mutex for Only Run (simulated)";
 
 // The file that keeps the adapter's whole flash when the variable names one.
 inline constexpr const char* kFlashDumpVariable = "TARVIK_SIM_FLASH_DUMP";

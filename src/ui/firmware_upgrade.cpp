@@ -7,6 +7,7 @@
 #include "link/adapter_link.h"
 #include "link/link_messages.h"
 #include "platform/message_numbers.h"
+#include "platform/terminal_signals.h"
 #include "platform/thread_messages.h"
 #include "platform/window_messages.h"
 #include "ui/dialogs/message_box_dlg.h"
@@ -35,6 +36,8 @@ std::int32_t RunFirmwareUpgrade(WindowHandle mainWindow) {
     // modal run ends when it closes, and the object destroys one that is left).
     CProgressDlg dialog;
     dialog.setMode(kProgressUpgradeFirmware);
+    // A closed terminal the program was started from does not stop the write half-way.
+    const HangUpHold hangUps;
     const WindowHandle dialogWindow = dialog.create(mainWindow, u"ProgressDlg");
     // The worker reports to the dialog's window, so the window exists before the job is posted.
     // Only the worker's notices end the dialog: a job the worker never got ends it at once, as

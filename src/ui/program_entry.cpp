@@ -3,11 +3,14 @@
 #include <memory>
 
 #include "kit/window_backend.h"
+#include "platform/terminal_signals.h"
 #include "ui/main_wnd.h"
 
 namespace tarvik {
 
 int RunProgramEntry(std::string_view singleInstanceName) {
+    // Started from a terminal (with --verbose, say), the program outlives a closed pipe there.
+    IgnoreBrokenPipes();
     // The message router must be in place before the link worker can post.
     kit::EnsureWindowServices();
 

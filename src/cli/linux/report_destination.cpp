@@ -1,16 +1,15 @@
 #include "cli/report_destination.h"
 
 #include <fcntl.h>
-#include <stdio.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
 #include <cstring>
-#include <vector>
-
-#include "report/report_file.h"
 
 namespace tarvik::cli {
 namespace {
@@ -22,24 +21,52 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+std::string NameOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 bool IsFolder(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Moves `from` to `to` without replacing anything at `to`. Falls back to a hard link where the
-// file system has no such rename, and to a checked rename where it has no hard links either.
-int MoveWithoutReplacing(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
+Destination Refused(std::string error, std::string advice, int saveFailure = 0) {
+    return {std::nullopt, std::move(error), std::move(advice), saveFailure};
+}
+
+// The kernel's own file systems, whose folders show the system's state and hold no files of
+// anyone's making, whatever their permissions say to root.
+bool HoldsNoFiles(const std::string& folder) {
+    struct statfs fs {};
+    if (::statfs(folder.c_str(), &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case PROC_SUPER_MAGIC:
+        case SYSFS_MAGIC:
+        case DEVPTS_SUPER_MAGIC:
+        case CGROUP_SUPER_MAGIC:
+        case CGROUP2_SUPER_MAGIC:
+        case DEBUGFS_MAGIC:
+        case SECURITYFS_MAGIC:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Whether a new file can be made in `folder`: 0, or the errno that making one would give. An
+// unnamed file is made and dropped where the file system has them, which asks the file system
+// itself; elsewhere the folder's permissions and the mount tell.
+int NewFileError(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
         return 0;
     }
-    if (errno == EEXIST) return EEXIST;
-    struct stat st {};
-    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+    struct statvfs vfs {};
+    if (::statvfs(folder.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0) return EROFS;
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -48,45 +75,65 @@ Destination ResolveReportDestination(const std::optional<std::string>& given,
                                      const LocalDate& today, bool replace) {
     const std::string name = DefaultReportName(today);
     std::string path = given.value_or(name);
-    if (path.empty()) return {std::nullopt, "the report's PATH is empty"};
+    if (path.empty()) return Refused("the report's PATH is empty", "Give a PATH.");
     if (IsFolder(path)) path += (path.back() == '/' ? "" : "/") + name;
 
     const std::string folder = FolderOf(path);
-    if (!IsFolder(folder)) return {std::nullopt, "there is no folder " + folder};
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return {std::nullopt, path + " is a folder"};
-        if (!replace) return {std::nullopt, path + " already exists"};
-        if (!S_ISREG(st.st_mode)) return {std::nullopt, path + " is not a regular file"};
+    if (!IsFolder(folder)) {
+        return Refused("there is no folder " + folder,
+                       "Create the folder first, or choose another PATH.");
     }
-    return {path, {}};
-}
+    if (HoldsNoFiles(folder)) {
+        return Refused(folder + " is one of the system's own folders, which hold no files",
+                       "Choose a folder of your own as PATH.");
+    }
+    const long longestName = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const std::size_t nameLimit = longestName > 0 ? static_cast<std::size_t>(longestName) : NAME_MAX;
+    if (NameOf(path).size() > nameLimit) {
+        return Refused("the name " + NameOf(path) + " is " + std::to_string(NameOf(path).size()) +
+                           " bytes long, and a name there may have at most " +
+                           std::to_string(nameLimit),
+                       "Choose a shorter name.");
+    }
+    if (path.size() >= PATH_MAX) {
+        return Refused("the path is longer than the system takes", "Choose a shorter PATH.");
+    }
 
-int SaveReportFile(const std::string& path, InfoBlock block, std::span<const std::uint8_t> data,
-                   bool replace) {
-    // A name of our own in the same folder, so that the move never crosses file systems.
-    std::string temporary = FolderOf(path) + "/.tarvik-report-XXXXXX";
-    std::vector<char> buffer(temporary.begin(), temporary.end());
-    buffer.push_back('\0');
-    const int fd = ::mkstemp(buffer.data());
-    if (fd < 0) return errno;
-    temporary = buffer.data();
-    // mkstemp makes the file private; the report gets the mode of any file the user saves.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    const int chmodResult = ::fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
-    ::close(fd);
-
-    int result = chmodResult != 0 ? chmodResult : WriteReportFile(temporary, block, data);
-    if (result == 0) {
-        if (replace) {
-            result = ::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
-        } else {
-            result = MoveWithoutReplacing(temporary, path);
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists) {
+        if (S_ISDIR(st.st_mode)) return Refused(path + " is a folder", "Choose another PATH.");
+        if (!S_ISREG(st.st_mode)) {
+            return Refused(path + " is not a regular file", "Choose another PATH.");
+        }
+        if (!replace) {
+            return Refused(path + " already exists",
+                           "Choose another PATH, or add --force to replace an existing file.");
+        }
+        // Replacing is refused where overwriting would be, as the window program refuses it.
+        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+            const int error = errno;
+            return Refused(path + " may not be written (" + std::strerror(error) + ")",
+                           "Choose another PATH, or make the file writable.", error);
+        }
+    } else {
+        struct stat link {};
+        if (::lstat(path.c_str(), &link) == 0) {
+            return Refused(path + " is a symbolic link that leads nowhere", "Choose another PATH.");
         }
     }
-    if (result != 0) ::unlink(temporary.c_str());
-    return result;
+
+    if (const int error = NewFileError(folder); error != 0) {
+        // A folder that takes no new file may still hold a file the user may write: replaced
+        // by writing it in place.
+        if (!(exists && (error == EACCES || error == EPERM))) {
+            return Refused("no file can be made in the folder " + folder + " (" +
+                               std::strerror(error) + ")",
+                           error == EROFS ? "Choose a folder on a disk that can be written."
+                                          : "Choose a folder you may write in as PATH.");
+        }
+    }
+    return {path, {}, {}, 0};
 }
 
 }  // namespace tarvik::cli

@@ -19,6 +19,8 @@ int Descriptor(Stream stream) {
 
 int signalFd = -1;
 
+static_assert(kHangUpRequest == SIGHUP);
+
 }  // namespace
 
 bool RedrawsLines(Stream stream) {
@@ -73,6 +75,7 @@ bool StopRequests::Catch() {
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
     if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) return false;
     signalFd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
     if (signalFd < 0) pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);

@@ -7,6 +7,7 @@
 #include "platform/device_notifications.h"
 #include "platform/hid_interface_source.h"
 #include "platform/keep_awake.h"
+#include "platform/single_instance.h"
 #include "platform/win/device_notification_window.h"
 #include "platform/win/execution_state_hold.h"
 #include "platform/win/install_events_queue.h"
@@ -15,7 +16,7 @@
 int wmain(int argc, wchar_t** argv) {
     tarvik::cli::Utf8Arguments args(argc, argv);
     tarvik::cli::RunTerminalProgram(
-        args.argc(), args.argv(), "tarvik-diagnose-cli",
+        args.argc(), args.argv(), "tarvik-diagnose-cli", tarvik::kToolInstanceLockName,
         [](tarvik::DescriptorWatcher&, std::string*) {
             // The services discovery calls on; they live until the process ends. The
             // notification window lives on this thread, whose main loop dispatches its messages.

@@ -6,7 +6,6 @@
 #include "platform/win/long_path.h"
 #include "platform/win/wide_text.h"
 #include "report/report_file.h"
-#include "report/win/report_file.h"
 
 namespace tarvik::cli {
 namespace {
@@ -40,31 +39,40 @@ bool IsFolder(const std::string& path) {
 
 Destination ResolveReportDestination(const std::optional<std::string>& given,
                                      const LocalDate& today, bool replace) {
+    const auto refused = [](std::string error, std::string advice) {
+        return Destination{std::nullopt, std::move(error), std::move(advice), 0};
+    };
     const std::string name = DefaultReportName(today);
     std::string path = given.value_or(name);
-    if (path.empty()) return {std::nullopt, "the report's PATH is empty"};
-    if (Widen(path).empty()) return {std::nullopt, "the report's PATH is not valid text"};
+    if (path.empty()) return refused("the report's PATH is empty", "Give a PATH.");
+    if (Widen(path).empty()) {
+        return refused("the report's PATH is not valid text", "Choose another PATH.");
+    }
     if (IsFolder(path)) path += (IsSeparator(path.back()) ? "" : "\\") + name;
 
     const std::string folder = FolderOf(path);
-    if (!IsFolder(folder)) return {std::nullopt, "there is no folder " + folder};
+    if (!IsFolder(folder)) {
+        return refused("there is no folder " + folder,
+                       "Create the folder first, or choose another PATH.");
+    }
     const DWORD attributes = Attributes(path);
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            return {std::nullopt, path + " is a folder"};
+            return refused(path + " is a folder", "Choose another PATH.");
         }
-        if (!replace) return {std::nullopt, path + " already exists"};
+        if (!replace) {
+            return refused(path + " already exists",
+                           "Choose another PATH, or add --force to replace an existing file.");
+        }
+        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            // As the window program refuses it when the file is written.
+            Destination d = refused(path + " is read-only",
+                                    "Choose another PATH, or make the file writable.");
+            d.saveFailure = ERROR_ACCESS_DENIED;
+            return d;
+        }
     }
-    return {path, {}};
-}
-
-int SaveReportFile(const std::string& path, InfoBlock block, std::span<const std::uint8_t> data,
-                   bool replace) {
-    // Either way the report is written beside and moved into place only when complete: over
-    // the old file (which stays as it was on failure), or to a name where no file is.
-    const bool there = Attributes(path) != INVALID_FILE_ATTRIBUTES;
-    return replace && there ? WriteReportFile(path, block, data)
-                          : WriteNewReportFile(path, block, data);
+    return {path, {}, {}, 0};
 }
 
 }  // namespace tarvik::cli

@@ -26,13 +26,16 @@ HANDLE stopEvent = nullptr;
 std::atomic<int> pendingStop{0};
 
 BOOL WINAPI ControlHandler(DWORD type) {
-    // Ctrl-C as on Linux; Ctrl-Break, the console closing, logging off and shutting down as a
-    // request to terminate.
-    pendingStop.store(type == CTRL_C_EVENT ? SIGINT : SIGTERM);
+    // Ctrl-C as on Linux; the console window closing as a hang-up; Ctrl-Break, logging off and
+    // shutting down as a request to terminate.
+    pendingStop.store(type == CTRL_C_EVENT       ? SIGINT
+                      : type == CTRL_CLOSE_EVENT ? kHangUpRequest
+                                                 : SIGTERM);
     SetEvent(stopEvent);
     if (type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT) return TRUE;
-    // The system ends the process as soon as this handler returns from the other events: give
-    // the main loop the time to finish and end the process itself.
+    // The system ends the process as soon as this handler returns from the other events (and
+    // after about five seconds whatever it does): give the main loop that time to finish a
+    // firmware write and end the process itself.
     Sleep(5000);
     return TRUE;
 }

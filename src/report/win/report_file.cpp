@@ -1,6 +1,6 @@
-// The test report file on Windows: CreateFileW and synchronous WriteFile. An existing file is
-// replaced by a complete new one written beside it (MoveFileExW), so that a failed save leaves
-// the old report as it was.
+// The test report file on Windows: CreateFileW and synchronous WriteFile into a new file beside
+// the report, moved into place (MoveFileExW) only when complete, so that a failed save leaves
+// nothing under the report's name and an old report as it was.
 #include <windows.h>
 
 #include <cwchar>
@@ -8,7 +8,6 @@
 #include "platform/win/long_path.h"
 #include "platform/win/wide_text.h"
 #include "report/report_file.h"
-#include "report/win/report_file.h"
 
 namespace tarvik {
 namespace {
@@ -76,7 +75,16 @@ DWORD makeFileBeside(const std::wstring& path, std::wstring* temporary) {
             *temporary = std::move(name);
             return 0;
         }
-        if (const DWORD error = GetLastError(); error != ERROR_FILE_EXISTS) return error;
+        if (const DWORD error = GetLastError(); error != ERROR_FILE_EXISTS) {
+            // A folder that is not there (or is a file) gives what creating the report itself
+            // gives, as the window program has always said it.
+            const DWORD attributes = GetFileAttributesW(folderOf(path).c_str());
+            if (attributes == INVALID_FILE_ATTRIBUTES ||
+                (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                return ERROR_PATH_NOT_FOUND;
+            }
+            return error;
+        }
     }
     return ERROR_FILE_EXISTS;
 }
@@ -85,24 +93,36 @@ bool exists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-}  // namespace
-
-int WriteReportFile(const std::string& path, InfoBlock block, std::span<const std::uint8_t> data) {
-    const std::wstring target = SystemPath(path);
-    if (target.empty() || !exists(target)) {
-        return static_cast<int>(writeReport(target, block, data, false));
+// Writes the report into a new file beside `target` and moves it there only when it is complete,
+// without replacing a file: one that is there, or appears meanwhile, gives ERROR_ALREADY_EXISTS
+// and stays as it was. Nothing is left behind on failure.
+DWORD writeNew(const std::wstring& target, InfoBlock block, std::span<const std::uint8_t> data) {
+    std::wstring temporary;
+    if (const DWORD made = makeFileBeside(target, &temporary); made != 0) return made;
+    DWORD result = writeReport(temporary, block, data, true);
+    // Without MOVEFILE_REPLACE_EXISTING the move fails on a file that is there already.
+    if (result == 0 && !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        result = GetLastError();
     }
+    if (result != 0) DeleteFileW(temporary.c_str());
+    return result;
+}
+
+// Replaces the file at `target` with the report, written beside it; the old file stays as it was
+// on failure.
+DWORD replaceExisting(const std::wstring& target, InfoBlock block,
+                      std::span<const std::uint8_t> data) {
     // Opened as for overwriting it, to find out whether the user may: a folder, a read-only
     // file or one another program holds is refused here with the system's code, untouched.
     const HANDLE old = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (old == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+    if (old == INVALID_HANDLE_VALUE) return GetLastError();
     CloseHandle(old);
 
     std::wstring temporary;
     if (makeFileBeside(target, &temporary) != 0) {
         // A folder that takes no new file: the file the user may write is overwritten in place.
-        return static_cast<int>(writeReport(target, block, data, false));
+        return writeReport(target, block, data, false);
     }
     DWORD result = writeReport(temporary, block, data, true);
     // The new file takes the old one's name in one step. (ReplaceFileW would also carry the old
@@ -113,23 +133,24 @@ int WriteReportFile(const std::string& path, InfoBlock block, std::span<const st
         result = GetLastError();
     }
     if (result != 0) DeleteFileW(temporary.c_str());
-    return static_cast<int>(result);
+    return result;
 }
 
-int WriteNewReportFile(const std::string& path, InfoBlock block,
-                       std::span<const std::uint8_t> data) {
+}  // namespace
+
+int WriteReportFile(const std::string& path, InfoBlock block, std::span<const std::uint8_t> data,
+                    ExistingFile existing) {
     const std::wstring target = SystemPath(path);
     if (target.empty()) return ERROR_PATH_NOT_FOUND;
-    std::wstring temporary;
-    if (const DWORD made = makeFileBeside(target, &temporary); made != 0) {
-        return static_cast<int>(made);
+    if (exists(target)) {
+        if (existing == ExistingFile::Keep) return ERROR_ALREADY_EXISTS;
+        return static_cast<int>(replaceExisting(target, block, data));
     }
-    DWORD result = writeReport(temporary, block, data, true);
-    // Without MOVEFILE_REPLACE_EXISTING the move fails on a file that is there already.
-    if (result == 0 && !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
-        result = GetLastError();
+    const DWORD result = writeNew(target, block, data);
+    // A file that appeared meanwhile is replaced when replacing was asked for.
+    if (result == ERROR_ALREADY_EXISTS && existing == ExistingFile::Replace) {
+        return static_cast<int>(replaceExisting(target, block, data));
     }
-    if (result != 0) DeleteFileW(temporary.c_str());
     return static_cast<int>(result);
 }
 

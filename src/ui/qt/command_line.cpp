@@ -28,7 +28,7 @@ int ParseCommandLine(int argc, char** argv, const ProgramDescription& program,
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption version(
-        {QStringLiteral("v"), QStringLiteral("version")},
+        {QStringLiteral("v"), QStringLiteral("V"), QStringLiteral("version")},
         QStringLiteral("Show the program's version and the diagnose firmware it carries, and exit."));
     const QCommandLineOption verbose(
         QStringLiteral("verbose"),

@@ -23,9 +23,6 @@ constexpr tarvik::ProgramDescription kProgram{
     "tarvik-diagnose-sim",
     "The Tarvik diagnose tool on a simulated adapter (scenario file: TARVIK_SIM_SCENARIO)."};
 
-// A lock of its own: the demo and the product may run side by side.
-constexpr std::string_view kSingleInstanceName = " Tarvik Mutex for Only Run (simulated)";
-
 // The simulated adapter and its services, kept until the process ends: the link worker may reach
 // the adapter at any moment, even after the main window has closed, so they are never destroyed.
 // Kept in static storage, where LeakSanitizer sees them reachable at a normal end; volatile, so
@@ -65,5 +62,5 @@ int main(int argc, char** argv) {
     // The write to the simulated adapter holds off sleep and shutdown as the product's does.
     tarvik::LogindInhibitor keepAwake;
     tarvik::InstallKeepAwakeService(&keepAwake);
-    return tarvik::RunProgramEntry(kSingleInstanceName);
+    return tarvik::RunProgramEntry(tarvik::sim::kSimulatedInstanceLockName);
 }

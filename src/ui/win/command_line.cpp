@@ -16,7 +16,8 @@ std::string HelpText(const ProgramDescription& program) {
            "\n\n"
            "Options:\n"
            "  -h, --help     Show this help and exit.\n"
-           "  -v, --version  Show the program's version and the diagnose firmware it carries, and\n"
+           "  -v, -V, --version\n"
+           "                 Show the program's version and the diagnose firmware it carries, and\n"
            "                 exit.\n"
            "  --verbose      Write one line to stderr for every adapter event and every failed\n"
            "                 command (for support requests).\n";
@@ -31,7 +32,8 @@ int ParseCommandLine(int argc, char** argv, const ProgramDescription& program,
         const char* argument = argv[i];
         if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0) {
             help = true;
-        } else if (std::strcmp(argument, "-v") == 0 || std::strcmp(argument, "--version") == 0) {
+        } else if (std::strcmp(argument, "-v") == 0 || std::strcmp(argument, "-V") == 0 ||
+                   std::strcmp(argument, "--version") == 0) {
             version = true;
         } else if (std::strcmp(argument, "--verbose") == 0) {
             verbose = true;

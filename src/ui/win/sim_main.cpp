@@ -15,16 +15,14 @@ constexpr tarvik::ProgramDescription kProgram{
     "tarvik-diagnose-sim",
     "The Tarvik diagnose tool on a simulated adapter (scenario file: TARVIK_SIM_SCENARIO)."};
 
-// A lock of its own: the demo and the product may run side by side.
-constexpr std::string_view kSingleInstanceName = " Tarvik Mutex for Only Run (simulated)";
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // The simulated program carries the stand-in firmware and may use it: --version says so.
     tarvik::SetStandInFirmwarePermitted(true);
     return tarvik::RunWindowsProgram(
-        kProgram, kSingleInstanceName, [](tarvik::DescriptorWatcher& watcher, std::string* error) {
+        kProgram, tarvik::sim::kSimulatedInstanceLockName,
+        [](tarvik::DescriptorWatcher& watcher, std::string* error) {
             tarvik::InstallKeepAwakeService(new tarvik::ExecutionStateHold);
             // A scenario with an error is refused before any window opens or the adapter is made.
             return tarvik::sim::InstallSimulatedAdapterFromEnvironment(watcher, error) ? 0 : 2;

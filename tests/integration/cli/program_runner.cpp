@@ -44,6 +44,11 @@ struct ExecArgs {
 
 [[noreturn]] void Exec(const ProgramSetup& setup, ExecArgs& exec) {
     if (!setup.directory.empty() && ::chdir(setup.directory.c_str()) != 0) _exit(126);
+    if (setup.user >= 0 && ::geteuid() == 0 &&
+        (::setgid(static_cast<gid_t>(setup.user)) != 0 ||
+         ::setuid(static_cast<uid_t>(setup.user)) != 0)) {
+        _exit(126);
+    }
     ::execve(exec.argv[0], exec.argv.data(), exec.envp.data());
     _exit(127);
 }
@@ -118,7 +123,18 @@ ProgramRun RunWithPipes(const ProgramSetup& setup, const Step& step, bool inputP
     ::close(err[1]);
     if (inputPipe) ::close(in[0]);
     const auto deadline = Clock::now() + setup.limit;
-    Collect({{out[0], &run.out}, {err[0], &run.err}}, deadline, pid, in[1], step, &run);
+    std::vector<std::pair<int, std::string*>> sources;
+    if (setup.closedOutput) {
+        ::close(out[0]);
+    } else {
+        sources.emplace_back(out[0], &run.out);
+    }
+    if (setup.closedError) {
+        ::close(err[0]);
+    } else {
+        sources.emplace_back(err[0], &run.err);
+    }
+    Collect(sources, deadline, pid, in[1], step, &run);
     if (inputPipe) ::close(in[1]);
     Reap(pid, deadline, &run);
     return run;

@@ -22,6 +22,12 @@ struct ProgramSetup {
     std::vector<std::string> env;   // NAME=value, added to the test's own environment
     std::string directory;          // working directory; empty: the test's own
     std::chrono::seconds limit{120};
+    // Pipes only: the reading end of standard output or error closed at once, as a reader that
+    // went away (| head) leaves it.
+    bool closedOutput = false;
+    bool closedError = false;
+    // When set (and the test runs as root), the program runs as this user and group.
+    int user = -1;
 };
 
 // Standard input is /dev/null; standard output and error are pipes.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,6 +18,7 @@
 
 #include "descriptor_sets.h"
 #include "platform/single_instance.h"
+#include "sim/simulated_program_services.h"
 #include "program_runner.h"
 #include "support/temp_folder.h"
 
@@ -61,6 +63,15 @@ const Bytes kInfoBlock = [] {
     for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<std::uint8_t>(0xC0 + i);
     return block;
 }();
+
+// Sets one of the variables the setup gives the program (NAME=value), in place of its earlier
+// value.
+void SetVariable(ProgramSetup& setup, const std::string& entry) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    for (std::string& e : setup.env) {
+        if (e.starts_with(name)) e = entry;
+    }
+}
 
 class TerminalProgramTest : public ::testing::Test {
   protected:
@@ -324,7 +335,7 @@ TEST_F(TerminalProgramTest, FailuresAsJsonCarryTheErrorLine) {
     EXPECT_EQ(json["result"], "failed");
     EXPECT_EQ(json["title"], "USB Error");
     EXPECT_EQ(json["message"],
-              "Please ensure your Tarvik is firmly connected to PC.\n\nGetSysRunStatus:Read(-3)");
+              "Please ensure your Tarvik is firmly connected to PC.\nGetSysRunStatus:Read(-3)");
     EXPECT_EQ(json["error_line"], "GetSysRunStatus:Read(-3)");
     EXPECT_EQ(json["error_code"], -3);
 }
@@ -348,25 +359,50 @@ TEST_F(TerminalProgramTest, StatusTellsWhatThePluggedInAdapterRunsAndHolds) {
     EXPECT_TRUE(json["adapter"]["enum_data_bytes"].is_null());
 }
 
+// The simulated terminal program takes the lock the simulated window program takes, and not
+// the product's: the demo and the product may run side by side, two simulated copies may not.
 TEST_F(TerminalProgramTest, OneCopyOfTheToolAtATimeWithTheWindowProgram) {
-    // The test takes the lock the window program takes, in this test's runtime folder.
-    const char* before = std::getenv("XDG_RUNTIME_DIR");
-    const std::string saved = before != nullptr ? before : "";
-    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    const SingleInstanceResult held = AcquireSingleInstanceLock(kToolInstanceLockName);
-    if (before != nullptr) {
-        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-    } else {
-        ::unsetenv("XDG_RUNTIME_DIR");
-    }
-    ASSERT_EQ(held, SingleInstanceResult::Acquired);
+    struct Case {
+        std::string_view lock;
+        bool refused;
+    };
+    const Case cases[] = {{sim::kSimulatedInstanceLockName, true}, {kToolInstanceLockName, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lock);
+        // The test takes the lock in a runtime folder of the case's own: a lock is the process's
+        // until it ends.
+        const std::string caseRuntime = runtime + "/" + (c.refused ? "sim" : "product");
+        std::filesystem::create_directory(caseRuntime);
+        std::filesystem::permissions(caseRuntime, std::filesystem::perms::owner_all);
+        const char* before = std::getenv("XDG_RUNTIME_DIR");
+        const std::string saved = before != nullptr ? before : "";
+        ::setenv("XDG_RUNTIME_DIR", caseRuntime.c_str(), 1);
+        const SingleInstanceResult held = AcquireSingleInstanceLock(c.lock);
+        if (before != nullptr) {
+            ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+        } else {
+            ::unsetenv("XDG_RUNTIME_DIR");
+        }
+        ASSERT_EQ(held, SingleInstanceResult::Acquired);
 
-    const ProgramRun r = run("{}", {"report"});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "Warning: Manager is already running!");
-    EXPECT_FALSE(std::filesystem::exists(folder + "/" + TodaysReportName()));
-    // Reading a report needs no adapter and runs beside the other copy.
-    EXPECT_EQ(run("{}", {"inspect", "missing.txt"}).exitCode, 1);
+        ProgramSetup s = setup("{}", {"report", "--json"});
+        SetVariable(s, "XDG_RUNTIME_DIR=" + caseRuntime);
+        const ProgramRun r = RunProgram(s);
+        std::filesystem::remove(folder + "/" + TodaysReportName());
+        if (!c.refused) {
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 1);
+        const auto json = nlohmann::json::parse(r.out);
+        EXPECT_EQ(json["title"], "Warning");
+        EXPECT_EQ(json["message"], "Manager is already running!");
+        EXPECT_FALSE(std::filesystem::exists(folder + "/flash.bin")) << "the adapter was made";
+        // Reading a report needs no adapter and runs beside the other copy.
+        ProgramSetup inspect = setup("{}", {"inspect", "missing.txt"});
+        SetVariable(inspect, "XDG_RUNTIME_DIR=" + caseRuntime);
+        EXPECT_EQ(RunProgram(inspect).exitCode, 1);
+    }
 }
 
 TEST_F(TerminalProgramTest, CtrlCStopsTheWait) {
@@ -414,6 +450,188 @@ TEST_F(TerminalProgramTest, CtrlCWhileTheFirmwareIsWrittenWarnsBeforeItStops) {
                 << r.err;
         }
     }
+}
+
+// A reader that goes away (| head), a closed terminal or a hang-up once ended the program
+// half-way through the firmware write (exit 141 or 129, the adapter left needing its firmware
+// again) or lost a fetched report. The job now goes to its end and the exit code tells it.
+TEST_F(TerminalProgramTest, ABrokenPipeOrAHangUpDoesNotStopTheWriteOrLoseTheReport) {
+    const std::string upgrade = R"({"mode": 1, "version": [1, 0, 3], "latency_ms": 1})";
+    const std::string slowReport = R"({"enum_data": {"length": 2000, "seed": 7}, "latency_ms": 5})";
+    struct Case {
+        const char* what;
+        std::string scenario;
+        std::vector<std::string> args;
+        bool closedOutput, closedError;
+        const char* hangUpAt;  // hang up once this was shown; nothing: no hang-up
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"upgrade into closed pipes", upgrade, {"upgrade", "--yes"}, true, true, nullptr, 0},
+        {"upgrade, hang-up while writing", upgrade, {"upgrade", "--yes"}, false, false,
+         "Writing: 25%", 0},
+        {"report into a closed pipe", "{}", {"report"}, true, false, nullptr, 0},
+        {"report as JSON into a closed pipe", "{}", {"report", "--json"}, true, true, nullptr, 0},
+        {"report, hang-up while reading", slowReport, {"report"}, false, false,
+         "Reading the enumeration data from the adapter...", 0},
+        // While waiting there is nothing to lose: a hang-up stops it.
+        {"report, hang-up while waiting", R"({"plugged": false})", {"report", "--timeout", "0"},
+         false, false, "to be plugged in...", 129},
+    };
+    const Bytes standIn = ReadBytes(TARVIK_STANDIN_FIRMWARE_FILE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder + "/flash.bin");
+        std::filesystem::remove(folder + "/" + TodaysReportName());
+        ProgramSetup s = setup(c.scenario, c.args);
+        s.closedOutput = c.closedOutput;
+        s.closedError = c.closedError;
+        bool sent = false;
+        const ProgramRun r = RunProgramWith(s, [&](const std::string& shown, int pid, int) {
+            if (sent || c.hangUpAt == nullptr || shown.find(c.hangUpAt) == std::string::npos) {
+                return;
+            }
+            sent = true;
+            ::kill(pid, SIGHUP);
+        });
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(sent, c.hangUpAt != nullptr);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        if (c.exitCode != 0) {
+            EXPECT_NE(r.err.find("Stopped."), std::string::npos) << r.err;
+            continue;
+        }
+        if (c.args[0] == "upgrade") {
+            EXPECT_EQ(FlashAt(flash(), 0x0800C000, standIn.size()), standIn);
+            EXPECT_EQ(FlashAt(flash(), 0x0801FFC0, 1), Bytes{0x55}) << "no configuration block";
+        } else {
+            EXPECT_TRUE(std::filesystem::exists(folder + "/" + TodaysReportName()));
+        }
+    }
+}
+
+// What cannot be saved is refused before the adapter is asked (the adapter is not even made:
+// no flash file), and a report that replaces a file keeps its permissions or is refused as the
+// window program refuses it.
+TEST_F(TerminalProgramTest, TheReportsDestinationIsCheckedBeforeTheAdapterIsAsked) {
+    std::filesystem::permissions(folder, std::filesystem::perms::all);
+    const std::string tooLong(256, 'n');
+    std::filesystem::create_directory(folder + "/locked");
+    std::filesystem::permissions(folder + "/locked", std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::owner_exec |
+                                                          std::filesystem::perms::others_read |
+                                                          std::filesystem::perms::others_exec);
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string err;  // the first line
+    };
+    const Case cases[] = {
+        {{"report", ""}, 2, "tarvik-diagnose-cli-sim: report's PATH is empty"},
+        {{"report", "no/such.txt"}, 1,
+         "Error: The test report cannot be saved: there is no folder no."},
+        {{"report", tooLong}, 1,
+         "Error: The test report cannot be saved: the name " + tooLong +
+             " is 256 bytes long, and a name there may have at most 255."},
+        {{"report", "/proc/self/report.txt"}, 1,
+         "Error: The test report cannot be saved: /proc/self is one of the system's own "
+         "folders, which hold no files."},
+        {{"report", "locked/report.txt"}, 1,
+         "Error: The test report cannot be saved: no file can be made in the folder locked "
+         "(Permission denied)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back().substr(0, 40));
+        ProgramSetup s = setup("{}", c.args);
+        s.user = 65534;  // root would be let through the folder's permissions
+        const ProgramRun r = RunProgram(s);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err);
+        EXPECT_FALSE(std::filesystem::exists(folder + "/flash.bin")) << "the adapter was asked";
+    }
+    const ProgramRun missing = run("{}", {"report", "no/such.txt"});
+    EXPECT_NE(missing.err.find("What to do: Create the folder first, or choose another PATH."),
+              std::string::npos)
+        << missing.err;
+
+    struct Existing {
+        std::filesystem::perms mode;
+        int exitCode;
+        const char* err;  // the first line
+    };
+    using P = std::filesystem::perms;
+    const Existing existing[] = {
+        {P::owner_read | P::owner_write, 0, ""},
+        {P::owner_read | P::owner_write | P::group_read, 0, ""},
+        {P::owner_read | P::group_read | P::others_read, 1, "Error: Save File Failure(13)"},
+    };
+    for (const Existing& e : existing) {
+        SCOPED_TRACE(static_cast<int>(e.mode));
+        const std::string file = folder + "/old.txt";
+        std::filesystem::remove(file);
+        std::ofstream(file) << "old";
+        ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+        std::filesystem::permissions(file, e.mode);
+        ProgramSetup s = setup("{}", {"report", "old.txt", "--force"});
+        s.user = 65534;
+        const ProgramRun r = RunProgram(s);
+        EXPECT_EQ(r.exitCode, e.exitCode) << r.err;
+        if (e.exitCode != 0) {
+            EXPECT_EQ(r.err.substr(0, r.err.find('\n')), e.err);
+        }
+        EXPECT_EQ(std::filesystem::status(file).permissions(), e.mode);
+        EXPECT_EQ(ReadBytes(file).size(), e.exitCode == 0 ? 164u : 3u);
+        std::filesystem::remove(folder + "/flash.bin");
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_NE(entry.path().filename().string().substr(0, 5), ".trv-") << "left behind";
+    }
+}
+
+// A FIFO as the scenario once blocked the program with Ctrl-C already taken, so that it could
+// not be stopped. It is refused at once.
+TEST_F(TerminalProgramTest, AScenarioThatIsNoFileIsRefusedAtOnce) {
+    const std::string fifo = folder + "/scenario.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ProgramSetup s = setup("{}", {"status"});
+    SetVariable(s, "TARVIK_SIM_SCENARIO=" + fifo);
+    s.limit = std::chrono::seconds(20);
+    const ProgramRun r = RunProgram(s);
+    EXPECT_FALSE(r.timedOut) << "the program waited on the FIFO";
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find(fifo + ": cannot read the scenario: it is not a regular file"),
+              std::string::npos)
+        << r.err;
+}
+
+// Ctrl-C at the question ends its line before "Stopped.", and --verbose gives the support log.
+TEST_F(TerminalProgramTest, TheTerminalShowsWhatAUserNeeds) {
+    bool pressed = false;
+    const ProgramRun stopped =
+        RunOnTerminal(setup(R"({"mode": 1, "version": [1, 0, 3]})", {"upgrade"}),
+                      [&](const std::string& shown, int pid, int) {
+                          if (pressed || shown.find("[y/N] ") == std::string::npos) return;
+                          pressed = true;
+                          ::kill(pid, SIGINT);
+                      });
+    EXPECT_EQ(stopped.exitCode, 130);
+    EXPECT_NE(stopped.out.find("[y/N] \r\nStopped."), std::string::npos) << stopped.out;
+
+    const ProgramRun verbose = run("{}", {"report", "--verbose"});
+    EXPECT_EQ(verbose.exitCode, 0) << verbose.err;
+    EXPECT_NE(verbose.err.find("tarvik-diagnose-cli-sim: ["), std::string::npos) << verbose.err;
+    EXPECT_NE(verbose.err.find("] information block read\n"), std::string::npos) << verbose.err;
+    EXPECT_EQ(run("{}", {"report"}).err.find("information block read"), std::string::npos);
+
+    // A long read shows how far it got.
+    std::filesystem::remove(folder + "/" + TodaysReportName());
+    const ProgramRun slow = RunOnTerminal(
+        setup(R"({"enum_data": {"length": 3000, "seed": 1}, "latency_ms": 5})", {"report"}),
+        nullptr);
+    EXPECT_EQ(slow.exitCode, 0) << slow.out;
+    EXPECT_NE(slow.out.find("Reading the enumeration data from the adapter: "), std::string::npos)
+        << slow.out;
+    EXPECT_NE(slow.out.find(" of 3,000 bytes"), std::string::npos) << slow.out;
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,6 +18,7 @@
 #include "cli/inspect_command.h"
 #include "cli/outcome.h"
 #include "cli/report_destination.h"
+#include "report/report_file.h"
 #include "cli/terminal_display.h"
 #include "link/adapter_link.h"
 #include "support/temp_folder.h"
@@ -34,6 +37,7 @@ TEST(CommandLine, CommandsAndTheirOptions) {
         std::optional<std::string> path;
         bool force, yes, json;
         int timeout;
+        bool verbose = false;
     };
     const Case cases[] = {
         {Args({"report"}), Command::Report, std::nullopt, false, false, false, 60},
@@ -47,6 +51,13 @@ TEST(CommandLine, CommandsAndTheirOptions) {
         {Args({"inspect", "r.txt", "--json"}), Command::Inspect, "r.txt", false, false, true, 60},
         {Args({"report", "--help"}), Command::Help, std::nullopt, false, false, false, 60},
         {Args({"--version"}), Command::Version, std::nullopt, false, false, false, 60},
+        // As in the window program.
+        {Args({"-v"}), Command::Version, std::nullopt, false, false, false, 60},
+        {Args({"-V"}), Command::Version, std::nullopt, false, false, false, 60},
+        {Args({"upgrade", "--verbose", "--yes"}), Command::Upgrade, std::nullopt, false, true,
+         false, 60, true},
+        {Args({"status", "--verbose"}), Command::Status, std::nullopt, false, false, false, 60,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.args[0]) + " ... " + std::string(c.args.back()));
@@ -58,6 +69,7 @@ TEST(CommandLine, CommandsAndTheirOptions) {
         EXPECT_EQ(parsed.options->yes, c.yes);
         EXPECT_EQ(parsed.options->json, c.json);
         EXPECT_EQ(parsed.options->timeoutSeconds, c.timeout);
+        EXPECT_EQ(parsed.options->verbose, c.verbose);
     }
 }
 
@@ -82,6 +94,8 @@ TEST(CommandLine, MistakesAreNamed) {
         {Args({"report", "a", "b"}), "report takes at most one PATH"},
         {Args({"inspect"}), "inspect takes one REPORT"},
         {Args({"status", "now"}), "status takes no operand \"now\""},
+        {Args({"report", ""}), "report's PATH is empty"},
+        {Args({"inspect", "r.txt", "--verbose"}), "inspect has no option --verbose"},
     };
     for (const Case& c : cases) {
         const ParsedCommandLine parsed = ParseCommandLine(c.args);
@@ -134,15 +148,70 @@ TEST(Outcomes, FailuresReadAsTheWindowProgramsBoxThenWhatToDo) {
     Outcome done = Done("Saved.\n");
     done.data["path"] = std::string("a\xFF.txt");
     EXPECT_EQ(OutcomeText(done), "Saved.\n");
-    // A path that is not UTF-8 still gives JSON.
-    EXPECT_EQ(JsonText(OutcomeJson("report", done)),
-              "{\"command\":\"report\",\"result\":\"done\",\"exit_code\":0,"
-              "\"path\":\"a\xEF\xBF\xBD.txt\"}\n");
     const auto json =
         OutcomeJson("status", Failed("", "No adapter.", "Plug it in.", OutcomeKind::NoAdapter));
     EXPECT_EQ(json["exit_code"], 3);
     EXPECT_EQ(json["result"], "no_adapter");
     EXPECT_EQ(json["explanation"], "Plug it in.");
+    // The words of the window texts, without their padding and empty lines.
+    const auto warning = OutcomeJson("report", Failed("Warning ", "\nManager is already running!",
+                                                      ""));
+    EXPECT_EQ(warning["title"], "Warning");
+    EXPECT_EQ(warning["message"], "Manager is already running!");
+    EXPECT_EQ(OutcomeJson("report", failed)["message"],
+              "Please ensure your Tarvik is firmly connected to PC.\nReadFlash:Read(94,258)");
+}
+
+TEST(Outcomes, EachKindHasOneResultWordAndExitCode) {
+    struct Case {
+        Outcome outcome;
+        const char* result;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {Done("x"), "done", 0},
+        {Failed("", "x", ""), "failed", 1},
+        {Failed("", "x", "", OutcomeKind::Usage), "usage", 2},
+        {Failed("", "x", "", OutcomeKind::NoAdapter), "no_adapter", 3},
+        {Failed("", "x", "", OutcomeKind::Declined), "declined", 4},
+        {Stopped(1, ""), "stopped", 129},
+        {Stopped(2, ""), "stopped", 130},
+        {Stopped(15, ""), "stopped", 143},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.outcome.result(), c.result);
+        EXPECT_EQ(c.outcome.exitCode, c.exitCode) << c.result;
+        const auto json = OutcomeJson("report", c.outcome);
+        EXPECT_EQ(json["result"], c.result);
+        EXPECT_EQ(json["exit_code"], c.exitCode);
+    }
+}
+
+// A path that is not UTF-8 keeps its exact bytes beside the readable form, which JSON text can
+// only give with U+FFFD in place of the stray bytes.
+TEST(Outcomes, JsonKeepsTheExactBytesOfAPathThatIsNotUtf8) {
+    struct Case {
+        std::string path;
+        std::string json;  // the facts as JSON text
+    };
+    const Case cases[] = {
+        {"a\xFF.txt", "\"path\":\"a\xEF\xBF\xBD.txt\",\"path_hex\":\"61ff2e747874\""},
+        // Valid UTF-8 stays as it is, with nothing beside it.
+        {"\xC3\xA4\xE2\x9C\x93", "\"path\":\"\xC3\xA4\xE2\x9C\x93\""},
+        {"\xC3", "\"path\":\"\xEF\xBF\xBD\",\"path_hex\":\"c3\""},  // cut short
+        {"\xC0\xAF", "\"path\":\"\xEF\xBF\xBD\xEF\xBF\xBD\",\"path_hex\":\"c0af\""},  // overlong
+        {"\xED\xA0\x80",  // a surrogate
+         "\"path\":\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\",\"path_hex\":\"eda080\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        Outcome done = Done("Saved.\n");
+        SetPathFact(done.data, "path", c.path);
+        const std::string text = JsonText(OutcomeJson("report", done));
+        EXPECT_EQ(text, "{\"command\":\"report\",\"result\":\"done\",\"exit_code\":0," + c.json +
+                            "}\n");
+        EXPECT_TRUE(nlohmann::json::accept(text)) << text;
+    }
 }
 
 TEST(ProgressMeter, RateAndTimeLeftCountFromTheFirstPercentage) {
@@ -181,32 +250,114 @@ class ReportDestinationTest : public ::testing::Test {
     const LocalDate today{2016, 1, 5};
 };
 
+// Runs `check` as an ordinary user: root writes wherever it likes, so a refusal for want of
+// permission can only be seen without it. Returns what `check` returns (0 to 255).
+int AsOrdinaryUser(const std::function<int()>& check) {
+    if (::geteuid() != 0) return check();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(255);
+        _exit(check() & 0xFF);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+}
+
 TEST_F(ReportDestinationTest, WhereTheReportGoesIsDecidedBeforeTheAdapterIsAsked) {
     const std::string file = folder + "/old.txt";
     std::ofstream(file) << "old";
+    const std::string pipe = folder + "/pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("nowhere", (folder + "/dangling").c_str()), 0);
+    const std::string longest(255, 'n');
+    const std::string tooLong(256, 'n');
     struct Case {
         std::optional<std::string> given;
         bool replace;
         std::optional<std::string> path;
         std::string error;
+        std::string advice;
     };
     const Case cases[] = {
-        {folder, false, folder + "/Test_Report_1-5-2016.txt", ""},
-        {folder + "/", false, folder + "/Test_Report_1-5-2016.txt", ""},
-        {file, false, std::nullopt, file + " already exists"},
-        {file, true, file, ""},
-        {folder + "/no/such.txt", false, std::nullopt, "there is no folder " + folder + "/no"},
-        {std::string(""), false, std::nullopt, "the report's PATH is empty"},
+        {folder, false, folder + "/Test_Report_1-5-2016.txt", "", ""},
+        {folder + "/", false, folder + "/Test_Report_1-5-2016.txt", "", ""},
+        {file, false, std::nullopt, file + " already exists",
+         "Choose another PATH, or add --force to replace an existing file."},
+        {file, true, file, "", ""},
+        // About the folder, not about --force.
+        {folder + "/no/such.txt", false, std::nullopt, "there is no folder " + folder + "/no",
+         "Create the folder first, or choose another PATH."},
+        {folder + "/no/such.txt", true, std::nullopt, "there is no folder " + folder + "/no",
+         "Create the folder first, or choose another PATH."},
+        {std::string(""), false, std::nullopt, "the report's PATH is empty", "Give a PATH."},
+        {pipe, true, std::nullopt, pipe + " is not a regular file", "Choose another PATH."},
+        {folder + "/dangling", true, std::nullopt,
+         folder + "/dangling is a symbolic link that leads nowhere", "Choose another PATH."},
+        {folder + "/" + longest, false, folder + "/" + longest, "", ""},
+        {folder + "/" + tooLong, false, std::nullopt,
+         "the name " + tooLong + " is 256 bytes long, and a name there may have at most 255",
+         "Choose a shorter name."},
+        {std::string("/proc/self/report.txt"), false, std::nullopt,
+         "/proc/self is one of the system's own folders, which hold no files",
+         "Choose a folder of your own as PATH."},
+        {std::string("/sys/report.txt"), false, std::nullopt,
+         "/sys is one of the system's own folders, which hold no files",
+         "Choose a folder of your own as PATH."},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.given.value_or("(none)"));
+        SCOPED_TRACE(c.given.value_or("(none)").substr(0, 80) + (c.replace ? " --force" : ""));
         const Destination d = ResolveReportDestination(c.given, today, c.replace);
         EXPECT_EQ(d.path, c.path);
         EXPECT_EQ(d.error, c.error);
+        EXPECT_EQ(d.advice, c.advice);
+        EXPECT_EQ(d.saveFailure, 0);
     }
     // Nothing given: the default name in the current folder.
     EXPECT_EQ(ResolveReportDestination(std::nullopt, today, false).path,
               "Test_Report_1-5-2016.txt");
+}
+
+// What the user may not write is refused before the adapter is asked: a read-only file as the
+// window program refuses it (with its code), a folder that takes no new file.
+TEST_F(ReportDestinationTest, WhatMayNotBeWrittenIsRefusedBeforeTheAdapterIsAsked) {
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    const std::string readOnly = folder + "/read-only.txt";
+    std::ofstream(readOnly) << "old";
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    const std::string locked = folder + "/locked";
+    ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
+    const std::string writableInLocked = locked + "/mine.txt";
+    ASSERT_EQ(::chmod(locked.c_str(), 0777), 0);
+    std::ofstream(writableInLocked) << "old";
+    ASSERT_EQ(::chmod(writableInLocked.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+
+    struct Case {
+        std::string given;
+        bool replace;
+        bool accepted;
+        int saveFailure;
+        std::string error;
+    };
+    const Case cases[] = {
+        {readOnly, true, false, EACCES, readOnly + " may not be written (Permission denied)"},
+        {locked + "/new.txt", false, false, 0,
+         "no file can be made in the folder " + locked + " (Permission denied)"},
+        // A file the user may write in such a folder is replaced by writing it in place.
+        {writableInLocked, true, true, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        const int matched = AsOrdinaryUser([&] {
+            const Destination d = ResolveReportDestination(c.given, today, c.replace);
+            const bool accepted = d.path.has_value();
+            return accepted == c.accepted && d.saveFailure == c.saveFailure && d.error == c.error
+                       ? 0
+                       : 1;
+        });
+        EXPECT_EQ(matched, 0);
+    }
 }
 
 TEST_F(ReportDestinationTest, TheReportAppearsWholeAndNeverReplacesUnasked) {
@@ -216,7 +367,7 @@ TEST_F(ReportDestinationTest, TheReportAppearsWholeAndNeverReplacesUnasked) {
     const std::string expected = std::string(block, block + sizeof block) + "\x01\x02\x03";
 
     const mode_t mask = ::umask(022);
-    EXPECT_EQ(SaveReportFile(folder + "/r.txt", block, data, false), 0);
+    EXPECT_EQ(WriteReportFile(folder + "/r.txt", block, data, ExistingFile::Keep), 0);
     ::umask(mask);
     EXPECT_EQ(read("r.txt"), expected);
     struct stat st {};
@@ -225,13 +376,13 @@ TEST_F(ReportDestinationTest, TheReportAppearsWholeAndNeverReplacesUnasked) {
 
     // A file that appeared meanwhile is kept, and nothing of the attempt is left behind.
     std::ofstream(folder + "/taken.txt") << "keep";
-    EXPECT_EQ(SaveReportFile(folder + "/taken.txt", block, data, false), EEXIST);
+    EXPECT_EQ(WriteReportFile(folder + "/taken.txt", block, data, ExistingFile::Keep), EEXIST);
     EXPECT_EQ(read("taken.txt"), "keep");
     EXPECT_EQ(entries(), (std::vector<std::string>{"r.txt", "taken.txt"}));
 
-    EXPECT_EQ(SaveReportFile(folder + "/taken.txt", block, data, true), 0);
+    EXPECT_EQ(WriteReportFile(folder + "/taken.txt", block, data, ExistingFile::Replace), 0);
     EXPECT_EQ(read("taken.txt"), expected);
-    EXPECT_EQ(SaveReportFile(folder + "/gone/x.txt", block, data, false), ENOENT);
+    EXPECT_EQ(WriteReportFile(folder + "/gone/x.txt", block, data, ExistingFile::Keep), ENOENT);
     EXPECT_EQ(entries(), (std::vector<std::string>{"r.txt", "taken.txt"}));
 }
 

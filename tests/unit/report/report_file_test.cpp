@@ -13,6 +13,9 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <sys/wait.h>
+
+#include <functional>
 #include <thread>
 
 #include "link/adapter_link.h"
@@ -91,7 +94,9 @@ TEST_F(ReportFileTest, TellsAFolderWithoutWritePermission) {
     EXPECT_EQ(WriteReportFile((locked / "report.txt").string(), TestBlock(), data), EACCES);
 }
 
-TEST_F(ReportFileTest, KeepsWhatAPartialWriteLeftAndTellsTheError) {
+// A failed save once left the report cut short under the chosen name, where the inspector then
+// took it for a whole report. It tells the error and leaves nothing at all.
+TEST_F(ReportFileTest, AFailedNewFileLeavesNothingAndTellsTheError) {
     // A file size limit lets the first write through in part and fails the next with EFBIG.
     struct sigaction ignore {};
     struct sigaction previousAction {};
@@ -113,9 +118,7 @@ TEST_F(ReportFileTest, KeepsWhatAPartialWriteLeftAndTellsTheError) {
     sigaction(SIGXFSZ, &previousAction, nullptr);
 
     EXPECT_EQ(result, EFBIG);
-    std::vector<std::uint8_t> expected = block;
-    expected.insert(expected.end(), data.begin(), data.begin() + (1000 - 64));
-    EXPECT_TRUE(ReadFileBytes(path) == expected);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "something was left behind";
 }
 
 // Saving onto a FIFO once blocked the window for good (an open for writing waits for a reader)
@@ -198,6 +201,75 @@ TEST_F(ReportFileTest, AnOverwriteKeepsTheFilesPermissionsAndLinks) {
         EXPECT_EQ(info.st_mode & 07777, 0640u);
         ASSERT_EQ(lstat(link.c_str(), &info), 0);
         EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced";
+    }
+}
+
+// Runs `check` as an ordinary user (root writes wherever it likes). Returns what it returns.
+int AsOrdinaryUser(const std::function<int()>& check) {
+    if (geteuid() != 0) return check();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(255);
+        _exit(check() & 0xFF);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+}
+
+std::vector<std::string> Listing(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Replacing keeps what the user set on the old file and refuses what overwriting it would: a
+// private report stays private, a read-only one stays as it is (EACCES, "Save File
+// Failure(13)"), whichever way the caller asks.
+TEST_F(ReportFileTest, AReplacedFileKeepsItsPermissionsAndAReadOnlyOneIsRefused) {
+    ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0);
+    StoreBlock(FilledBlock(0x33));
+    const std::uint8_t data[] = {0x44};
+    const struct {
+        mode_t mode;
+        int result;
+    } cases[] = {{0600, 0}, {0640, 0}, {0666, 0}, {0444, EACCES}, {0400, EACCES}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const std::string path = folder.File("r" + std::to_string(c.mode) + ".txt");
+        std::ofstream(path) << "earlier";
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        EXPECT_EQ(AsOrdinaryUser([&] { return WriteReportFile(path, TestBlock(), data); }),
+                  c.result);
+        struct stat info {};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_EQ(ReadFileBytes(path).size(), c.result == 0 ? 65u : 7u);
+    }
+    for (const std::string& name : Listing(folder.path())) {
+        EXPECT_NE(name[0], '.') << "left behind: " << name;
+    }
+}
+
+// The file beside the report has a short name of its own, so a report whose name is as long as
+// the file system allows is written and replaced too; without replacing, an existing file stays.
+TEST_F(ReportFileTest, ANameAsLongAsTheFileSystemAllowsIsWrittenAndReplaced) {
+    StoreBlock(PatternBlock(0x7E));
+    const auto data = PatternBytes(200, 3);
+    for (const std::size_t length : {std::size_t{243}, std::size_t{250}, std::size_t{255}}) {
+        SCOPED_TRACE(length);
+        const std::string name(length, 'r');
+        const std::string path = folder.File(name);
+        EXPECT_EQ(WriteReportFile(path, TestBlock(), data, ExistingFile::Keep), 0);
+        EXPECT_EQ(WriteReportFile(path, TestBlock(), data, ExistingFile::Keep), EEXIST);
+        EXPECT_EQ(WriteReportFile(path, TestBlock(), data, ExistingFile::Replace), 0);
+        EXPECT_EQ(ReadFileBytes(path).size(), 264u);
+        EXPECT_EQ(Listing(folder.path()), std::vector<std::string>{name});
+        std::filesystem::remove(path);
     }
 }
 

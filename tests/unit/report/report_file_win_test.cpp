@@ -9,7 +9,6 @@
 
 #include "link/adapter_link.h"
 #include "report/report_file.h"
-#include "report/win/report_file.h"
 #include "report/save_test_report.h"
 #include "report_test_support.h"
 
@@ -98,14 +97,14 @@ TEST_F(ReportFileWinTest, AnOldReportIsReplacedWholeOrKeptAsItWas) {
 TEST_F(ReportFileWinTest, ANewReportNeverReplacesAFile) {
     const std::filesystem::path path = folder.path() / "report.txt";
     const auto data = PatternBytes(10, 4);
-    ASSERT_EQ(WriteNewReportFile(path.string(), TestBlock(), data), 0);
+    ASSERT_EQ(WriteReportFile(path.string(), TestBlock(), data, ExistingFile::Keep), 0);
     EXPECT_EQ(ReadFileBytes(path.string()).size(), 74u);
 
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "keep";
-    EXPECT_EQ(WriteNewReportFile(path.string(), TestBlock(), data), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(WriteReportFile(path.string(), TestBlock(), data, ExistingFile::Keep), ERROR_ALREADY_EXISTS);
     EXPECT_EQ(ReadFileBytes(path.string()), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
     EXPECT_EQ(FolderListing(folder.path()), std::vector<std::string>{"report.txt"});
-    EXPECT_NE(WriteNewReportFile(folder.File("no/such/folder/report.txt"), TestBlock(), data), 0);
+    EXPECT_NE(WriteReportFile(folder.File("no/such/folder/report.txt"), TestBlock(), data, ExistingFile::Keep), 0);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "no"));
 }
 
@@ -186,18 +185,19 @@ TEST_F(ReportFileWinTest, SavesIntoAFolderWithALongPath) {
         const char* what;
         const char* name;
         bool existing;
-        int (*save)(const std::string&, InfoBlock, std::span<const std::uint8_t>);
+        ExistingFile mode;
     } cases[] = {
-        {"a new file", "new.txt", false, &WriteReportFile},
-        {"over an old report", "old.txt", true, &WriteReportFile},
-        {"a new file, never replacing", "fresh.txt", false, &WriteNewReportFile},
+        {"a new file", "new.txt", false, ExistingFile::Replace},
+        {"over an old report", "old.txt", true, ExistingFile::Replace},
+        {"a new file, never replacing", "fresh.txt", false, ExistingFile::Keep},
     };
     for (const auto& c : cases) {
         const std::string path = longFolder + "\\" + c.name;
         if (c.existing) {
-            ASSERT_EQ(WriteNewReportFile(path, TestBlock(), PatternBytes(900, 1)), 0) << c.what;
+            ASSERT_EQ(WriteReportFile(path, TestBlock(), PatternBytes(900, 1), ExistingFile::Keep), 0)
+                << c.what;
         }
-        ASSERT_EQ(c.save(path, TestBlock(), data), 0) << c.what;
+        ASSERT_EQ(WriteReportFile(path, TestBlock(), data, c.mode), 0) << c.what;
         const std::vector<std::uint8_t> saved = ReadLongFile(path);
         ASSERT_EQ(saved.size(), 64u + data.size()) << c.what;
         EXPECT_TRUE(std::equal(data.begin(), data.end(), saved.begin() + 64)) << c.what;
@@ -256,7 +256,7 @@ TEST_F(ReportFileWinTest, APathTooLongForTheSystemIsRefused) {
     const std::string tooLong = folder.path().string() + "\\" + std::string(40000, 'x');
     const std::uint8_t data[] = {1};
     EXPECT_NE(WriteReportFile(tooLong, TestBlock(), data), 0);
-    EXPECT_NE(WriteNewReportFile(tooLong, TestBlock(), data), 0);
+    EXPECT_NE(WriteReportFile(tooLong, TestBlock(), data, ExistingFile::Keep), 0);
     EXPECT_EQ(FolderListing(folder.path()), std::vector<std::string>{});
 }
 
