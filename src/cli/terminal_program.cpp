@@ -86,11 +86,6 @@ void RunTerminalProgram(int argc, char** argv, std::string_view program,
     // the main loop, so that it decides what they mean (at a question, while the firmware is
     // written).
     const bool stopRequestsCaught = StopRequests::Catch();
-    if (options.verbose) {
-        // The sink keeps the name for the life of the process.
-        static const std::string supportName(program);
-        LogSupportEventsToStderr(supportName.c_str());
-    }
     MainEventLoop loop;
     if (loop.startError() != 0) {
         End(Failed("Error", "The main loop cannot start.", SystemErrorText(loop.startError())),
