@@ -29,17 +29,15 @@
 #   and killing it ends the explorer (Wine keeps it in a job), where `wine explorer` from a shell
 #   leaves a start.exe to wait for and nothing that ends the explorer.
 #
-# Every wait has an upper bound and fails the test with a message and the programs' logs.
+# What does not depend on the window system (fail, waits for programs, scenario files) is shared
+# with the Linux scripts: tests/e2e/lib-core.sh. Every wait has an upper bound and fails the test
+# with a message and the programs' logs.
 
-set -euo pipefail
+# shellcheck source=../e2e/lib-core.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib-core.sh"
 
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$E2E_TMP"/*.log; do
-        [ -f "$log" ] || continue
-        echo "--- $log" >&2
-        cat "$log" >&2
-    done
+# A failure also lists the desktop's windows and keeps a picture of it.
+e2e_failure_details() {
     if [ -n "${E2E_DESKTOP_X:-}" ]; then
         echo "--- windows on the desktop:" >&2
         "${E2E_WINE[@]}" list >&2 2>/dev/null || true
@@ -47,10 +45,8 @@ fail() {
             echo "--- the desktop at the failure: $E2E_ARTIFACTS/failure.png" >&2
         fi
     fi
-    exit 1
 }
 
-E2E_PIDS=()
 E2E_X_SERVER=
 E2E_DESKTOP=
 E2E_DESKTOP_X=
@@ -153,11 +149,7 @@ start_program() {
     local log
     log="$E2E_TMP/$(basename "${program//\\//}" .exe)-$RANDOM.log"
     "${E2E_WINE[@]}" run "$program" "$@" >"$log" 2>&1 </dev/null &
-    local pid=$!
-    E2E_PIDS+=("$pid")
-    printf -v "$var" '%s' "$pid"
-    printf -v "${var}_log" '%s' "$log"
-    echo "started $program $* as $pid (log $log)" >&2
+    e2e_program_started "$var" "$!" "$log" "$program $*"
 }
 
 # wait_window TITLE [SECONDS] [HANDLE...]: prints the handle of a visible top-level window titled
@@ -195,17 +187,6 @@ window_line() {
 # window_count TITLE: how many visible windows have exactly that title.
 window_count() {
     "${E2E_WINE[@]}" list | awk -F'\t' -v title="$1" '$9 == title' | wc -l
-}
-
-# wait_no_window TITLE [SECONDS]: waits until no visible window has that title.
-wait_no_window() {
-    local title=$1 limit=${2:-20}
-    local deadline=$((SECONDS + limit))
-    while ((SECONDS < deadline)); do
-        [ "$(window_count "$title")" -eq 0 ] && return 0
-        sleep 0.1
-    done
-    fail "window '$title' still there after ${limit}s"
 }
 
 # click WINDOW X Y: a left click at a point of the window's client area (WINDOW: a handle or an
@@ -250,38 +231,4 @@ screenshot() {
     IFS=$'\t' read -r handle pid left top right bottom cx cy title <<<"$(window_line "$1")"
     E2E_SHOT_SIZE="$((right - left))x$((bottom - top))"
     import -window "$E2E_DESKTOP_X" -crop "$E2E_SHOT_SIZE+$left+$top" +repage "$2"
-}
-
-# scenario NAME JSON: writes a scenario file and prints its path.
-scenario() {
-    local file="$E2E_TMP/$1.json"
-    printf '%s\n' "$2" >"$file"
-    echo "$file"
-}
-
-# wait_exit PID [SECONDS]: waits for the program to end and sets E2E_EXIT to its exit code. It
-# runs in this shell, not in a subshell: only the shell that started the program can wait for it.
-E2E_EXIT=
-wait_exit() {
-    local pid=$1 limit=${2:-20}
-    local deadline=$((SECONDS + limit))
-    while ((SECONDS < deadline)); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            E2E_EXIT=0
-            wait "$pid" || E2E_EXIT=$?
-            return 0
-        fi
-        sleep 0.1
-    done
-    fail "process $pid still running after ${limit}s"
-}
-
-# still_running PID SECONDS: fails if the program ends within SECONDS.
-still_running() {
-    local pid=$1 limit=$2
-    local deadline=$((SECONDS + limit))
-    while ((SECONDS < deadline)); do
-        kill -0 "$pid" 2>/dev/null || fail "process $pid ended"
-        sleep 0.1
-    done
 }
