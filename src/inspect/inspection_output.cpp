@@ -208,8 +208,11 @@ std::string ListInspection(const Inspection& inspection, std::span<const std::ui
     HexDump(out, file, 0, inspection.informationBlock.length, "        ");
     if (!inspection.complete) return out;
 
-    out += "\n" + ListSummary(Summarize(inspection, file));
-    out += "\n" + ListFindings(inspection.findings);
+    // Appended in steps: gcc 12 at -O3 warns falsely (-Wrestrict) about "literal" + std::string.
+    out += '\n';
+    out += ListSummary(Summarize(inspection, file));
+    out += '\n';
+    out += ListFindings(inspection.findings);
 
     out += "\nEnumeration data  " + Offset(kInformationBlockSize) + "  " +
            Counted(inspection.fileSize - kInformationBlockSize, "byte") + "\n";
