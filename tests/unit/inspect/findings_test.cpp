@@ -358,3 +358,50 @@ TEST(Summary, WhatEachDeviceIsAtAGlance) {
 
 }  // namespace
 }  // namespace tarvik::inspect
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace tarvik::inspect {
+namespace {
+
+// The demo scenario's adapter holds a game controller's enumeration, so that `make demo` and
+// then inspect show everything the inspector decodes.
+TEST(DemoScenario, HoldsAGameControllerDecodedWhole) {
+    std::ifstream in(TARVIK_DEMO_SCENARIO);
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto scenario = nlohmann::json::parse(text.str());
+    auto bytesOf = [](const std::string& hex) {
+        Bytes bytes;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+            bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+        }
+        return bytes;
+    };
+    Bytes file = bytesOf(scenario["info_block"].get<std::string>());
+    file.resize(64);
+    const Bytes enumeration = bytesOf(scenario["enum_data"].get<std::string>());
+    file.insert(file.end(), enumeration.begin(), enumeration.end());
+
+    const Inspection inspection = InspectReport(file);
+    std::vector<std::string> kinds;
+    for (const Block& block : inspection.enumerationData) kinds.emplace_back(KindKey(block.kind));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"device", "device", "configuration",
+                                               "configuration", "string", "string", "string",
+                                               "string", "hid_report_descriptor"}));
+    EXPECT_TRUE(inspection.findings.empty()) << inspection.findings.front().message;
+    const std::string listing = ListInspection(inspection, file, "demo");
+    for (const char* line : {"  string       \"Demo Game Controller\"\n",
+                             "      report ID 1: input 72 bits (9 bytes)\n",
+                             "      report ID 2: output 16 bits (2 bytes)\n",
+                             "      16 buttons, 6 axes, 3 other usages\n",
+                             "Physical Maximum (315)", "Usage (Hat Switch)",
+                             "Unit (English Rotation: deg)"}) {
+        EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
+    }
+}
+
+}  // namespace
+}  // namespace tarvik::inspect
