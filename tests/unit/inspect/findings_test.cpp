@@ -405,3 +405,81 @@ TEST(DemoScenario, HoldsAGameControllerDecodedWhole) {
 
 }  // namespace
 }  // namespace tarvik::inspect
+
+namespace tarvik::inspect {
+namespace {
+
+// Report descriptors of real kinds of device: each decoded item by item, the items that matter
+// (names, signedness, units) as the HID rules read them, and the reports summed as the kernel
+// sizes them.
+TEST(RealDevices, ReportDescriptorsAsTheHidRulesReadThem) {
+    struct Case {
+        const char* what;
+        const Bytes& report;
+        std::size_t items;
+        std::vector<std::string> shown;  // "tag (meaning or value)" of items, in their order
+        std::vector<std::string> summary;
+    };
+    const Case cases[] = {
+        {"NKRO keyboard", testing::kNkroKeyboardReport, 24,
+         {"Report ID (1)", "Usage Minimum (No Event)", "Input (Data, Variable, Absolute)",
+          "Usage Page (LEDs)"},
+         {"report ID 1: input 128 bits (16 bytes), output 8 bits (1 byte)",
+          "0 buttons, 0 axes, 133 other usages"}},
+        {"mouse with wheel and pan", testing::kWheelPanMouseReport, 36,
+         {"Logical Minimum (-32767)", "Logical Maximum (32767)",
+          "Usage (Wheel)", "Logical Minimum (-127)", "Usage Page (Consumer)",
+          "Usage (AC Pan)", "Input (Data, Variable, Relative)"},
+         {"report (no ID): input 56 bits (7 bytes)", "5 buttons, 3 axes, 1 other usage"}},
+        {"Switch-style pad", testing::kSwitchStyleReport, 43,
+         {"Physical Maximum (315)", "Unit (English Rotation: deg)",
+          "Usage (Hat Switch)", "Input (Data, Variable, Absolute, Null State)",
+          "Logical Maximum (255)", "Physical Maximum (255)",
+          "Usage Page (Vendor-defined)"},
+         {"report (no ID): input 64 bits (8 bytes), output 64 bits (8 bytes)",
+          "14 buttons, 4 axes, 10 other usages"}},
+        {"PlayStation-style pad", testing::kPlayStationStyleReport, 55,
+         {"Report ID (1)", "Logical Maximum (255)", "Usage (Rotate-X)",
+          "Report ID (5)", "Output (Data, Variable, Absolute)"},
+         {"report ID 1: input 504 bits (63 bytes)", "report ID 5: output 248 bits (31 bytes)",
+          "14 buttons, 6 axes, 87 other usages"}},
+        {"pen tablet", testing::kTabletReport, 39,
+         {"Usage (Stylus)", "Usage (Tip Switch)", "Usage (Direction-X)",
+          "Logical Maximum (32767)", "Physical Maximum (10000)",
+          "Unit (SI Linear: cm)", "Unit Exponent (10^-3)", "Usage (Tip Pressure)",
+          "Logical Maximum (4095)"},
+         {"report ID 2: input 56 bits (7 bytes)", "0 buttons, 2 axes, 5 other usages"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes file = WithReport(c.report);
+        const Inspection inspection = InspectReport(file);
+        ASSERT_EQ(inspection.enumerationData.size(), 3u);
+        const Block& block = inspection.enumerationData[2];
+        ASSERT_EQ(block.kind, BlockKind::ReportDescriptor);
+        EXPECT_EQ(block.length, c.report.size());
+        EXPECT_EQ(block.items.size(), c.items);
+        // Each expected item, in order, among the items.
+        std::size_t next = 0;
+        for (const std::string& expected : c.shown) {
+            while (next < block.items.size()) {
+                const HidItem& item = block.items[next++];
+                const std::string shown =
+                    item.tag + " (" + (item.meaning.empty() ? item.shown : item.meaning) + ")";
+                if (shown == expected) break;
+                if (next == block.items.size()) next = block.items.size() + 1;
+            }
+            EXPECT_LE(next, block.items.size()) << expected << " is not where it should be";
+        }
+        const std::string listing = ListInspection(inspection, file, "r");
+        for (const std::string& line : c.summary) {
+            EXPECT_NE(listing.find("      " + line + "\n"), std::string::npos) << line;
+        }
+        for (const Finding& finding : inspection.findings) {
+            EXPECT_NE(finding.severity, Severity::Error) << finding.message;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tarvik::inspect
