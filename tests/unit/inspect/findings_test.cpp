@@ -171,6 +171,12 @@ TEST(Findings, EachDefectAtItsOffset) {
     longReport.push_back(0xC0);
     Bytes noEnd = testing::kKeyboardReport;
     noEnd.back() = 0xB4;  // a Pop where the End Collection was
+    auto composite = [](std::size_t at, std::uint8_t value) {
+        Bytes configuration = testing::kCompositeConfiguration;
+        configuration[at] = value;
+        return Report(Join({testing::kDevice, configuration, testing::kKeyboardReport,
+                            testing::kMouseReport}));
+    };
     const Bytes oddString = {0x05, 0x03, 'A', 0, 'B'};
     const Bytes cutConfiguration(testing::kKeyboardConfiguration.begin(),
                                  testing::kKeyboardConfiguration.begin() + 30);
@@ -221,6 +227,29 @@ TEST(Findings, EachDefectAtItsOffset) {
         {"item-truncated", 123, WithReport({0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0xC0, 0x26, 0xFF})},
         {"item-unknown-tag", 122,
          WithReport({0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0xF4, 0x75, 0x08, 0xC0})},
+        {"item-reserved-type", 122, WithReport({0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x0D, 0x00, 0xC0})},
+        {"delimiter-open", 122,
+         WithReport({0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0xA9, 0x01, 0x09, 0x30, 0xC0})},
+        {"long-item", 122, WithReport({0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0xFE, 0x00, 0x10, 0xC0})},
+        {"main-outside-collection", 127,
+         WithReport({0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0xC0, 0x75, 0x08, 0x95, 0x01, 0x81, 0x01})},
+        {"report-id-missing", 128,
+         WithReport({0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x01, 0x81, 0x01,
+                     0x85, 0x01, 0x81, 0x01, 0xC0})},
+        {"main-without-usage", 126,
+         WithReport({0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x01, 0x81, 0x02, 0xC0})},
+        {"usage-page-zero", 116, WithReport({0x05, 0x00, 0x09, 0x06, 0xA1, 0x01, 0xC0})},
+        {"report-size-large", 122,
+         WithReport({0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x76, 0x01, 0x01, 0x95, 0x01, 0x09,
+                     0x30, 0x81, 0x02, 0xC0})},
+        {"report-count-large", 122,
+         WithReport({0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x96, 0x01, 0x40, 0x75, 0x01, 0x09,
+                     0x30, 0x81, 0x02, 0xC0})},
+        {"device-configurations", 81, device(17, 2)},
+        {"interface-altsetting-zero", 82, keyboard(12, 1)},
+        {"endpoint-max-packet-reserved", 113, keyboard(32, 0x20)},
+        {"interface-duplicate", 119, composite(36, 0)},
+        {"endpoint-duplicate", 136, composite(54, 0x81)},
         {"string-odd-length", 120,
          Report(Join({testing::kDevice, testing::kKeyboardConfiguration, testing::kLanguages,
                       oddString, testing::kKeyboardReport}))},
