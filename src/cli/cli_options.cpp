@@ -71,8 +71,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
             options.json = true;
         } else if (arg == "--verbose" && TakesTimeout(options.command)) {
             options.verbose = true;
-        } else if (arg == "--force" && options.command == Command::Report) {
+        } else if (arg == "--force" &&
+                   (options.command == Command::Report || options.command == Command::Inspect)) {
             options.force = true;
+        } else if (arg == "--export" && options.command == Command::Inspect) {
+            if (i + 2 >= args.size()) return Failure("--export needs a FORMAT and a FILE");
+            options.exportFormat = std::string(args[++i]);
+            options.exportFile = std::string(args[++i]);
         } else if (arg == "--yes" && options.command == Command::Upgrade) {
             options.yes = true;
         } else if ((arg == "--timeout" || arg.starts_with("--timeout=")) &&
@@ -110,6 +115,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
         case Command::Inspect:
             if (operands.size() != 1) return Failure("inspect takes one REPORT");
             options.path = std::string(operands[0]);
+            if (options.force && !options.exportFile) {
+                return Failure("inspect takes --force with --export only");
+            }
             break;
         default:
             if (!operands.empty()) {
@@ -136,11 +144,13 @@ std::string UsageText(std::string_view program) {
            "  upgrade          install the diagnose firmware 1.1.0 on the adapter\n"
            "  status           tell what the plugged-in adapter runs and holds\n"
            "  inspect REPORT   show what a test report holds, descriptor by descriptor\n"
+           "                   (--export pcapng|umockdev|hid-recorder FILE: write it for\n"
+           "                   Wireshark, umockdev or hid-tools instead)\n"
            "\n"
            "Options:\n"
            "  --timeout S      seconds to wait for the adapter to be plugged in and set up\n"
            "                   (default 60; 0 waits as long as it takes)\n"
-           "  --force          report: replace an existing file\n"
+           "  --force          report, inspect --export: replace an existing file\n"
            "  --yes            upgrade: install without asking\n"
            "  --json           print one JSON object for scripts\n"
            "  --verbose        report, upgrade, status: write the support log (one line per\n"

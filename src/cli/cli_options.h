@@ -10,7 +10,7 @@
 //   report [PATH] [--force] [--timeout S] [--json] [--verbose]
 //   upgrade [--yes] [--timeout S] [--json] [--verbose]
 //   status [--timeout S] [--json] [--verbose]
-//   inspect REPORT [--json]
+//   inspect REPORT [--export FORMAT FILE [--force]] [--json]
 //   --help (-h), --version (-v, -V, as in the window program)
 //
 // Options may stand anywhere after the command; "--" ends them, so that a path may begin with a
@@ -30,6 +30,9 @@ struct CliOptions {
     // inspect: the report to read.
     std::optional<std::string> path;
     bool force = false;
+    // inspect --export FORMAT FILE: the format's name and the file to write.
+    std::optional<std::string> exportFormat;
+    std::optional<std::string> exportFile;
     bool yes = false;
     bool json = false;
     // The support log on standard error, as the window program's --verbose.

@@ -10,11 +10,13 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
 #include "cli/terminal_io.h"
 #include "inspect/inspection.h"
+#include "inspect/exports.h"
 #include "inspect/inspection_output.h"
 
 namespace tarvik::cli {
@@ -87,9 +89,91 @@ int ReadFile(const std::string& path, std::size_t limit, std::vector<std::uint8_
 }
 #endif
 
+// Writes `content` to a new file at `path`, or over an existing one when `replace`. Returns 0 or
+// the system's error code (EEXIST / ERROR_FILE_EXISTS for a file that is there); a file left
+// half written is removed.
+#ifdef _WIN32
+constexpr int kExists = ERROR_FILE_EXISTS;
+int WriteNewFile(const std::string& path, const std::string& content, bool replace) {
+    const std::wstring wide = Widen(path);
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr,
+                                    replace ? CREATE_ALWAYS : CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+    std::size_t done = 0;
+    int error = 0;
+    while (done < content.size() && error == 0) {
+        DWORD n = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1 << 20));
+        if (!WriteFile(file, content.data() + done, chunk, &n, nullptr)) {
+            error = static_cast<int>(GetLastError());
+        }
+        done += n;
+    }
+    CloseHandle(file);
+    if (error != 0) DeleteFileW(wide.c_str());
+    return error;
+}
+#else
+constexpr int kExists = EEXIST;
+int WriteNewFile(const std::string& path, const std::string& content, bool replace) {
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL), 0666);
+    if (fd < 0) return errno;
+    std::size_t done = 0;
+    int error = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = errno;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) ::unlink(path.c_str());
+    return error;
+}
+#endif
+
+Outcome Export(const inspect::Inspection& inspection, const std::vector<std::uint8_t>& bytes,
+               const std::string& path, const InspectExport& exportTo) {
+    const auto format = inspect::ExportFormatNamed(exportTo.format);
+    if (!format) {
+        return Failed("Error", "There is no export format " + exportTo.format + ".",
+                      "Use pcapng (for Wireshark and tshark), umockdev (for umockdev-run and "
+                      "lsusb) or hid-recorder (for hid-tools).",
+                      kExitUsage, "failed");
+    }
+    std::string why;
+    const std::string content = inspect::Export(*format, inspection, bytes, &why);
+    if (content.empty()) {
+        return Failed("Error",
+                      "The test report " + path + " cannot be exported as " + exportTo.format +
+                          ": " + why + ".",
+                      "Check that the report holds the enumeration of a device; inspect shows "
+                      "what it holds.");
+    }
+    if (const int error = WriteNewFile(exportTo.path, content, exportTo.force); error != 0) {
+        if (error == kExists) {
+            return Failed("Error", exportTo.path + " already exists.",
+                          "Give another FILE, or add --force to replace it.");
+        }
+        return Failed("Error",
+                      "The export " + exportTo.path + " cannot be written: " +
+                          SystemErrorText(error) + ".",
+                      "Check that the folder exists and that you may write in it.");
+    }
+    Outcome outcome =
+        Done("Exported " + path + " as " + exportTo.format + " to " + exportTo.path + ".\n");
+    outcome.data["export"] = {{"format", exportTo.format}, {"file", exportTo.path}};
+    return outcome;
+}
+
 }  // namespace
 
-Outcome RunInspect(const std::string& path, Console& console) {
+Outcome RunInspect(const std::string& path, Console& console, const InspectExport* exportTo) {
     std::vector<std::uint8_t> bytes;
     if (const int error = ReadFile(path, inspect::kLargestReport, &bytes); error != 0) {
         const std::string why = error == kNotAFile ? "it is not a file" : SystemErrorText(error);
@@ -102,6 +186,9 @@ Outcome RunInspect(const std::string& path, Console& console) {
     }
 
     const inspect::Inspection inspection = inspect::InspectReport(bytes);
+    if (exportTo != nullptr && inspection.complete) {
+        return Export(inspection, bytes, path, *exportTo);
+    }
     Outcome outcome;
     if (inspection.complete) {
         outcome = Done(inspect::ListInspection(inspection, bytes, path));

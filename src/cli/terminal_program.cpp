@@ -70,7 +70,13 @@ void RunTerminalProgram(int argc, char** argv, std::string_view program,
                         "\ndiagnose firmware: " + CarriedFirmwareVersion() + "\n");
             ExitProcessNow(kExitDone);
         case Command::Inspect:
-            End(RunInspect(*options.path, console), options.command, console);
+            if (options.exportFile) {
+                const InspectExport exportTo{*options.exportFormat, *options.exportFile,
+                                             options.force};
+                End(RunInspect(*options.path, console, &exportTo), options.command, console);
+            } else {
+                End(RunInspect(*options.path, console), options.command, console);
+            }
         default:
             break;
     }

@@ -43,11 +43,16 @@ void HexDump(std::string& out, std::span<const std::uint8_t> file, std::size_t o
     }
 }
 
-// "error: message" for each finding that starts in [from, to), each on a line of its own.
+// "error: message" for each finding that starts in [from, to), each on a line of its own; those
+// about the whole of a block of that offset and length (`whole`) are left to its title.
 void Beside(std::string& out, const std::vector<Finding>& findings, std::size_t from,
-            std::size_t to, const std::string& indent) {
+            std::size_t to, const std::string& indent, const Block* whole = nullptr) {
     for (const Finding& finding : findings) {
         if (finding.offset < from || finding.offset >= to) continue;
+        if (whole != nullptr && finding.offset == whole->offset &&
+            finding.length == whole->length) {
+            continue;
+        }
         out += indent + "  ^ " + std::string(SeverityName(finding.severity)) + " [" +
                finding.check + "]: " + finding.message + "\n";
     }
@@ -62,7 +67,7 @@ void ListFields(std::string& out, const Block& block, const std::vector<Finding>
         if (!field.meaning.empty()) out += "  " + field.meaning;
         out += "\n";
         Beside(out, findings, field.offset, field.offset + std::max<std::size_t>(field.size, 1),
-               indent);
+               indent, &block);
     }
 }
 
@@ -78,7 +83,7 @@ void ListItems(std::string& out, const Block& block, std::span<const std::uint8_
         const std::string& value = item.meaning.empty() ? item.shown : item.meaning;
         if (!value.empty()) text += " (" + value + ")";
         out += indent + Offset(item.offset) + "  " + bytes + " " + text + "\n";
-        Beside(out, findings, item.offset, item.offset + 1, indent + "      ");
+        Beside(out, findings, item.offset, item.offset + 1, indent + "      ", &block);
     }
 }
 
@@ -90,12 +95,17 @@ void ListBlock(std::string& out, const Block& block, std::span<const std::uint8_
     if (!block.note.empty()) out += "  (" + block.note + ")";
     out += "\n";
     const std::string inner = indent + "        ";
-    // Findings about the block as a whole stand under its title: those at its offset that no
-    // field of it starts at, and those in bytes it keeps as hex.
+    // Findings about the block as a whole stand under its title: those of its offset and length,
+    // and those at its offset that no field of it starts at.
     bool atField = false;
     for (const Field& field : block.fields) atField = atField || field.offset == block.offset;
-    if (!atField && block.items.empty()) {
-        Beside(out, findings, block.offset, block.offset + 1, inner);
+    for (const Finding& finding : findings) {
+        const bool whole = finding.offset == block.offset && finding.length == block.length;
+        const bool unplaced = finding.offset == block.offset && !atField && block.items.empty();
+        if (whole || unplaced) {
+            out += inner + "  ^ " + std::string(SeverityName(finding.severity)) + " [" +
+                   finding.check + "]: " + finding.message + "\n";
+        }
     }
     ListFields(out, block, findings, inner);
     if (block.kind == BlockKind::String && block.languages.empty()) {
@@ -208,8 +218,11 @@ std::string ListInspection(const Inspection& inspection, std::span<const std::ui
     HexDump(out, file, 0, inspection.informationBlock.length, "        ");
     if (!inspection.complete) return out;
 
-    out += "\n" + ListSummary(Summarize(inspection, file));
-    out += "\n" + ListFindings(inspection.findings);
+    // Appended in steps: gcc 12 at -O3 warns falsely (-Wrestrict) about "literal" + std::string.
+    out += '\n';
+    out += ListSummary(Summarize(inspection, file));
+    out += '\n';
+    out += ListFindings(inspection.findings);
 
     out += "\nEnumeration data  " + Offset(kInformationBlockSize) + "  " +
            Counted(inspection.fileSize - kInformationBlockSize, "byte") + "\n";

@@ -1,12 +1,13 @@
 // Feeds arbitrary bytes to the report inspector, as a whole report file and as enumeration data
 // behind a descriptor set of a real device, so that the fuzzer starts deep in configurations,
-// strings and report descriptors, and the checks run on what they decode. Every inspection is also listed and turned into data, which
+// strings and report descriptors, and the checks run on what they decode. Every inspection is also listed, exported in each format and turned into data, which
 // touch every offset the inspection recorded: none may fall outside the file.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "descriptor_sets.h"
+#include "inspect/exports.h"
 #include "inspect/inspection.h"
 #include "inspect/inspection_output.h"
 
@@ -28,6 +29,16 @@ void InspectAndShow(const std::vector<std::uint8_t>& file) {
     // Everything the inspection names is text a JSON writer accepts.
     (void)json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::strict);
     if (listing.empty()) __builtin_trap();
+    // Each export is made of what the inspection decoded; a capture always has its two header
+    // blocks, and a format that has nothing to carry says why.
+    if (!inspection.complete) return;
+    for (ExportFormat format :
+         {ExportFormat::Pcapng, ExportFormat::Umockdev, ExportFormat::HidRecorder}) {
+        std::string why;
+        const std::string out = Export(format, inspection, file, &why);
+        if (out.empty() == why.empty()) __builtin_trap();
+        if (format == ExportFormat::Pcapng && out.size() < 48) __builtin_trap();
+    }
 }
 
 }  // namespace

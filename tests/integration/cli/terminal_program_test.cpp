@@ -129,7 +129,8 @@ TEST_F(TerminalProgramTest, ReportSavesTheAdaptersDataAndInspectShowsIt) {
         << shown.out;
     EXPECT_NE(shown.out.find("0x0074  HID report descriptor  63 bytes"), std::string::npos);
     EXPECT_NE(shown.out.find("0x0078  A1 01"), std::string::npos);
-    EXPECT_NE(shown.out.find("  Usage Page (Keyboard/Keypad)\n"), std::string::npos);
+    // Names from the USB ID database, as lsusb gives them.
+    EXPECT_NE(shown.out.find("  Usage Page (Keyboard)\n"), std::string::npos);
 
     const ProgramRun data = run("{}", {"inspect", name, "--json"});
     const auto json = nlohmann::json::parse(data.out);

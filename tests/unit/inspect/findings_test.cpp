@@ -171,6 +171,12 @@ TEST(Findings, EachDefectAtItsOffset) {
     longReport.push_back(0xC0);
     Bytes noEnd = testing::kKeyboardReport;
     noEnd.back() = 0xB4;  // a Pop where the End Collection was
+    auto composite = [](std::size_t at, std::uint8_t value) {
+        Bytes configuration = testing::kCompositeConfiguration;
+        configuration[at] = value;
+        return Report(Join({testing::kDevice, configuration, testing::kKeyboardReport,
+                            testing::kMouseReport}));
+    };
     const Bytes oddString = {0x05, 0x03, 'A', 0, 'B'};
     const Bytes cutConfiguration(testing::kKeyboardConfiguration.begin(),
                                  testing::kKeyboardConfiguration.begin() + 30);
@@ -221,6 +227,29 @@ TEST(Findings, EachDefectAtItsOffset) {
         {"item-truncated", 123, WithReport({0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0xC0, 0x26, 0xFF})},
         {"item-unknown-tag", 122,
          WithReport({0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0xF4, 0x75, 0x08, 0xC0})},
+        {"item-reserved-type", 122, WithReport({0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x0D, 0x00, 0xC0})},
+        {"delimiter-open", 122,
+         WithReport({0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0xA9, 0x01, 0x09, 0x30, 0xC0})},
+        {"long-item", 122, WithReport({0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0xFE, 0x00, 0x10, 0xC0})},
+        {"main-outside-collection", 127,
+         WithReport({0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0xC0, 0x75, 0x08, 0x95, 0x01, 0x81, 0x01})},
+        {"report-id-missing", 128,
+         WithReport({0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x01, 0x81, 0x01,
+                     0x85, 0x01, 0x81, 0x01, 0xC0})},
+        {"main-without-usage", 126,
+         WithReport({0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x01, 0x81, 0x02, 0xC0})},
+        {"usage-page-zero", 116, WithReport({0x05, 0x00, 0x09, 0x06, 0xA1, 0x01, 0xC0})},
+        {"report-size-large", 122,
+         WithReport({0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x76, 0x01, 0x01, 0x95, 0x01, 0x09,
+                     0x30, 0x81, 0x02, 0xC0})},
+        {"report-count-large", 122,
+         WithReport({0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x96, 0x01, 0x40, 0x75, 0x01, 0x09,
+                     0x30, 0x81, 0x02, 0xC0})},
+        {"device-configurations", 81, device(17, 2)},
+        {"interface-altsetting-zero", 82, keyboard(12, 1)},
+        {"endpoint-max-packet-reserved", 113, keyboard(32, 0x20)},
+        {"interface-duplicate", 119, composite(36, 0)},
+        {"endpoint-duplicate", 136, composite(54, 0x81)},
         {"string-odd-length", 120,
          Report(Join({testing::kDevice, testing::kKeyboardConfiguration, testing::kLanguages,
                       oddString, testing::kKeyboardReport}))},
@@ -354,6 +383,131 @@ TEST(Summary, WhatEachDeviceIsAtAGlance) {
     EXPECT_EQ(interface["reports"][1]["id"], 3);
     EXPECT_EQ(interface["reports"][1]["feature_bits"], 32);
     EXPECT_EQ(interface["other_usages"], 6);
+}
+
+}  // namespace
+}  // namespace tarvik::inspect
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace tarvik::inspect {
+namespace {
+
+// The demo scenario's adapter holds a game controller's enumeration, so that `make demo` and
+// then inspect show everything the inspector decodes.
+TEST(DemoScenario, HoldsAGameControllerDecodedWhole) {
+    std::ifstream in(TARVIK_DEMO_SCENARIO);
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto scenario = nlohmann::json::parse(text.str());
+    auto bytesOf = [](const std::string& hex) {
+        Bytes bytes;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+            bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+        }
+        return bytes;
+    };
+    Bytes file = bytesOf(scenario["info_block"].get<std::string>());
+    file.resize(64);
+    const Bytes enumeration = bytesOf(scenario["enum_data"].get<std::string>());
+    file.insert(file.end(), enumeration.begin(), enumeration.end());
+
+    const Inspection inspection = InspectReport(file);
+    std::vector<std::string> kinds;
+    for (const Block& block : inspection.enumerationData) kinds.emplace_back(KindKey(block.kind));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"device", "device", "configuration",
+                                               "configuration", "string", "string", "string",
+                                               "string", "hid_report_descriptor"}));
+    EXPECT_TRUE(inspection.findings.empty()) << inspection.findings.front().message;
+    const std::string listing = ListInspection(inspection, file, "demo");
+    for (const char* line : {"  string       \"Demo Game Controller\"\n",
+                             "      report ID 1: input 72 bits (9 bytes)\n",
+                             "      report ID 2: output 16 bits (2 bytes)\n",
+                             "      16 buttons, 6 axes, 3 other usages\n",
+                             "Physical Maximum (315)", "Usage (Hat Switch)",
+                             "Unit (English Rotation: deg)"}) {
+        EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
+    }
+}
+
+}  // namespace
+}  // namespace tarvik::inspect
+
+namespace tarvik::inspect {
+namespace {
+
+// Report descriptors of real kinds of device: each decoded item by item, the items that matter
+// (names, signedness, units) as the HID rules read them, and the reports summed as the kernel
+// sizes them.
+TEST(RealDevices, ReportDescriptorsAsTheHidRulesReadThem) {
+    struct Case {
+        const char* what;
+        const Bytes& report;
+        std::size_t items;
+        std::vector<std::string> shown;  // "tag (meaning or value)" of items, in their order
+        std::vector<std::string> summary;
+    };
+    const Case cases[] = {
+        {"NKRO keyboard", testing::kNkroKeyboardReport, 24,
+         {"Report ID (1)", "Usage Minimum (No Event)", "Input (Data, Variable, Absolute)",
+          "Usage Page (LEDs)"},
+         {"report ID 1: input 128 bits (16 bytes), output 8 bits (1 byte)",
+          "0 buttons, 0 axes, 133 other usages"}},
+        {"mouse with wheel and pan", testing::kWheelPanMouseReport, 36,
+         {"Logical Minimum (-32767)", "Logical Maximum (32767)",
+          "Usage (Wheel)", "Logical Minimum (-127)", "Usage Page (Consumer)",
+          "Usage (AC Pan)", "Input (Data, Variable, Relative)"},
+         {"report (no ID): input 56 bits (7 bytes)", "5 buttons, 3 axes, 1 other usage"}},
+        {"Switch-style pad", testing::kSwitchStyleReport, 43,
+         {"Physical Maximum (315)", "Unit (English Rotation: deg)",
+          "Usage (Hat Switch)", "Input (Data, Variable, Absolute, Null State)",
+          "Logical Maximum (255)", "Physical Maximum (255)",
+          "Usage Page (Vendor-defined)"},
+         {"report (no ID): input 64 bits (8 bytes), output 64 bits (8 bytes)",
+          "14 buttons, 4 axes, 10 other usages"}},
+        {"PlayStation-style pad", testing::kPlayStationStyleReport, 55,
+         {"Report ID (1)", "Logical Maximum (255)", "Usage (Rotate-X)",
+          "Report ID (5)", "Output (Data, Variable, Absolute)"},
+         {"report ID 1: input 504 bits (63 bytes)", "report ID 5: output 248 bits (31 bytes)",
+          "14 buttons, 6 axes, 87 other usages"}},
+        {"pen tablet", testing::kTabletReport, 39,
+         {"Usage (Stylus)", "Usage (Tip Switch)", "Usage (Direction-X)",
+          "Logical Maximum (32767)", "Physical Maximum (10000)",
+          "Unit (SI Linear: cm)", "Unit Exponent (10^-3)", "Usage (Tip Pressure)",
+          "Logical Maximum (4095)"},
+         {"report ID 2: input 56 bits (7 bytes)", "0 buttons, 2 axes, 5 other usages"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes file = WithReport(c.report);
+        const Inspection inspection = InspectReport(file);
+        ASSERT_EQ(inspection.enumerationData.size(), 3u);
+        const Block& block = inspection.enumerationData[2];
+        ASSERT_EQ(block.kind, BlockKind::ReportDescriptor);
+        EXPECT_EQ(block.length, c.report.size());
+        EXPECT_EQ(block.items.size(), c.items);
+        // Each expected item, in order, among the items.
+        std::size_t next = 0;
+        for (const std::string& expected : c.shown) {
+            while (next < block.items.size()) {
+                const HidItem& item = block.items[next++];
+                const std::string shown =
+                    item.tag + " (" + (item.meaning.empty() ? item.shown : item.meaning) + ")";
+                if (shown == expected) break;
+                if (next == block.items.size()) next = block.items.size() + 1;
+            }
+            EXPECT_LE(next, block.items.size()) << expected << " is not where it should be";
+        }
+        const std::string listing = ListInspection(inspection, file, "r");
+        for (const std::string& line : c.summary) {
+            EXPECT_NE(listing.find("      " + line + "\n"), std::string::npos) << line;
+        }
+        for (const Finding& finding : inspection.findings) {
+            EXPECT_NE(finding.severity, Severity::Error) << finding.message;
+        }
+    }
 }
 
 }  // namespace

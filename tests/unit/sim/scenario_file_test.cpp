@@ -67,7 +67,11 @@ TEST_F(ScenarioFileTest, TheDemoScenarioPlugsInAfterTwoSeconds) {
     EXPECT_TRUE(demo->plugged);
     EXPECT_EQ(demo->plugInAfter, std::chrono::milliseconds(2000));
     EXPECT_EQ(demo->mode, 5);
-    EXPECT_GE(demo->enumData.size(), 1000u);
+    // The enumeration of a game controller as a host fetches it, from its device descriptor's
+    // first 8 bytes on (the inspector's tests decode it whole).
+    ASSERT_EQ(demo->enumData.size(), 277u);
+    EXPECT_EQ(std::vector<std::uint8_t>(demo->enumData.begin(), demo->enumData.begin() + 8),
+              (std::vector<std::uint8_t>{0x12, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x40}));
 }
 
 }  // namespace
