@@ -144,7 +144,7 @@ Outcome Export(const inspect::Inspection& inspection, const std::vector<std::uin
         return Failed("Error", "There is no export format " + exportTo.format + ".",
                       "Use pcapng (for Wireshark and tshark), umockdev (for umockdev-run and "
                       "lsusb) or hid-recorder (for hid-tools).",
-                      kExitUsage, "failed");
+                      OutcomeKind::Usage);
     }
     std::string why;
     const std::string content = inspect::Export(*format, inspection, bytes, &why);
