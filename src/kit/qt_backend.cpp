@@ -10,6 +10,7 @@
 #include "kit/control.h"
 #include "kit/image_cache.h"
 #include "kit/layout_window.h"
+#include "kit/qt_accessibility.h"
 #include "kit/qt_message_router.h"
 #include "kit/qt_painter.h"
 #include "kit/qt_services.h"
@@ -85,6 +86,7 @@ void SetClipboardText(std::u16string_view text) {
 
 WindowBackend* CreateWindowBackend(LayoutWindow& window, WindowBackend* owner,
                                    std::u16string_view className) {
+    EnsureQtAccessibility();
     return new WindowHost(&window, static_cast<WindowHost*>(owner), className);
 }
 
