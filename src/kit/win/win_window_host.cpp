@@ -175,6 +175,11 @@ LRESULT WinWindowHost::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT: paintNow(); return 0;
         case WM_SIZE: hosted_.resized(LOWORD(lParam), HIWORD(lParam)); return 0;
         case WM_CLOSE: hosted_.closeRequested(); return 0;
+        case WM_GETOBJECT: {
+            LRESULT result = 0;
+            if (hosted_.getObject(wParam, lParam, result)) return result;
+            break;
+        }
         case WM_MOUSEWHEEL:
             // The wheel's point is on the screen, as the kit takes it (it maps it itself).
             hosted_.input(message, wParam, lParam);
