@@ -2,7 +2,8 @@
 # The simulated program as a screen reader meets it, through AT-SPI (run inside with-atspi.sh, on
 # a desktop with a window manager):
 #   the "USB Error" box is an alert found by its title, its text carries the failing step; its Ok
-#   button, found by role and name and pressed through AT-SPI, closes it and the main window stays;
+#   button, found by role and name and pressed through AT-SPI, closes it and the main window stays
+#   (its close button, pressed the same way, ends the program);
 #   Tab on a box tells the focus on its buttons in order;
 #   the upgrade question answered No through AT-SPI ends the program and leaves the flash as it was;
 #   answered Yes, the progress dialog's value rises to 100.
@@ -47,8 +48,9 @@ still_running "$silent" 1
 main=$(probe "$silent" window "Tarvik Manager")
 keep_tree "$silent" "Main window after the box"
 [ "$(field "$main" 'w["role"]')" = "frame" ] || fail "the main window: $main"
-kill "$silent"
-wait_exit "$silent" || true
+# The frame's close button, which Tab does not reach, is pressed through AT-SPI too.
+probe "$silent" press "Tarvik Manager" "Close"
+wait_exit "$silent"; [ "$E2E_EXIT" -eq 0 ] || fail "closing through AT-SPI ended with $E2E_EXIT"
 
 # --- The upgrade question answered No: the program ends, the flash stays erased.
 # Other firmware with an erased configuration block: first the notice, then the question.

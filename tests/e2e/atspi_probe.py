@@ -14,6 +14,7 @@ Exit status 1 with a message on stderr when what was asked for does not come in 
 """
 
 import json
+import os
 import subprocess
 import sys
 import time
@@ -37,6 +38,24 @@ def application(pid):
         except Exception:  # an application that went away while we looked
             continue
     return None
+
+
+def gone(pid, seconds):
+    """Whether the process has ended (or ends within `seconds`)."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        try:
+            os.kill(pid, 0)
+        except ProcessLookupError:
+            return True
+        try:
+            with open("/proc/%d/stat" % pid) as stat:
+                if stat.read().split(") ")[-1].startswith("Z"):
+                    return True  # ended, not yet reaped by the shell that started it
+        except FileNotFoundError:
+            return True
+        time.sleep(0.1)
+    return False
 
 
 def states(node):
@@ -169,7 +188,15 @@ def main():
         names = [action.getName(i) for i in range(action.nActions)]
         if "Press" not in names:
             fail("the button %r has no Press action (%s)" % (args[1], names))
-        if not action.doAction(names.index("Press")):
+        try:
+            pressed = action.doAction(names.index("Press"))
+        except GLib.GError as error:
+            # A press that ends the program may end it before its reply leaves (the reply goes
+            # out from the bus connection's own thread): the press happened when it is gone.
+            if "disconnected" not in str(error) or not gone(pid, 10):
+                raise
+            pressed = True
+        if not pressed:
             fail("pressing %r was refused" % args[1])
     elif command == "tab-focus":
         window = wait_window(pid, args[0], 20)
