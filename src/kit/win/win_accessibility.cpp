@@ -544,7 +544,35 @@ public:
     }
 };
 
+// Focus events waiting for the message loop, by the thread timer that carries them: the window
+// whose focused control is told.
+std::unordered_map<UINT_PTR, WindowHandle>& PendingFocus() {
+    static std::unordered_map<UINT_PTR, WindowHandle> pending;
+    return pending;
+}
+
+void CALLBACK FocusDue(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    auto& pending = PendingFocus();
+    const auto it = pending.find(timer);
+    if (it == pending.end()) return;
+    LayoutWindow* window = LayoutWindow::fromHandle(it->second);
+    pending.erase(it);
+    if (window == nullptr) return;
+    const HWND hwnd = HwndOf(*window);
+    Control* focused = AccessibleFocusOf(*window);
+    if (hwnd == nullptr || focused == nullptr || GetFocus() != hwnd) return;
+    NotifyWinEvent(EVENT_OBJECT_FOCUS, hwnd, OBJID_CLIENT, -NumberOf(focused));
+}
+
 }  // namespace
+
+void TellFocusAfterActivation(LayoutWindow& window) {
+    if (AccessibleFocusOf(window) == nullptr) return;
+    if (const UINT_PTR timer = SetTimer(nullptr, 0, 0, FocusDue)) {
+        PendingFocus()[timer] = window.handle();
+    }
+}
 
 void EnsureWinAccessibility() {
     static const bool installed = [] {

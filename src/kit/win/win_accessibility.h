@@ -15,6 +15,10 @@ namespace tarvik::kit::win {
 // Installs the forwarding of the kit's events as WinEvents, once; later calls do nothing.
 void EnsureWinAccessibility();
 
+// The window took the keyboard focus again: the system tells the focus on the window itself, and
+// the control that keeps the kit's focus (the one the focus ring is drawn on) is told after it.
+void TellFocusAfterActivation(LayoutWindow& window);
+
 // The answer to WM_GETOBJECT for the window `hwnd` of `window`: its client object for
 // OBJID_CLIENT. False for every other object id (the system answers those).
 bool AnswerGetObject(LayoutWindow& window, HWND hwnd, WPARAM wParam, LPARAM lParam,

@@ -141,6 +141,9 @@ private:
     bool getObject(WPARAM wParam, LPARAM lParam, LRESULT& result) override {
         return window_ != nullptr && win::AnswerGetObject(*window_, handle(), wParam, lParam, result);
     }
+    void focusTaken() override {
+        if (window_ != nullptr) win::TellFocusAfterActivation(*window_);
+    }
     void releaseDue() override { delete this; }
     void nativeDestroyed() override {
         // Destroyed by the system (its owner went first): the layout window lets go of it, and

@@ -175,6 +175,9 @@ LRESULT WinWindowHost::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT: paintNow(); return 0;
         case WM_SIZE: hosted_.resized(LOWORD(lParam), HIWORD(lParam)); return 0;
         case WM_CLOSE: hosted_.closeRequested(); return 0;
+        case WM_SETFOCUS:
+            hosted_.focusTaken();
+            break;
         case WM_GETOBJECT: {
             LRESULT result = 0;
             if (hosted_.getObject(wParam, lParam, result)) return result;

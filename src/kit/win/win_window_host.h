@@ -42,6 +42,8 @@ public:
     virtual void nativeDestroyed() {}
     // WM_GETOBJECT: true with `result` set when the window answers for that object itself.
     virtual bool getObject(WPARAM, LPARAM, LRESULT&) { return false; }
+    // The window took the keyboard focus (WM_SETFOCUS).
+    virtual void focusTaken() {}
 };
 
 struct HostOptions {
