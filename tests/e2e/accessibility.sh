@@ -4,7 +4,8 @@
 #   the "USB Error" box is an alert found by its title, its text carries the failing step; its Ok
 #   button, found by role and name and pressed through AT-SPI, closes it and the main window stays
 #   (its close button, pressed the same way, ends the program);
-#   Tab on a box tells the focus on its buttons in order;
+#   Tab on a box tells the focus on its buttons in order, and the box activated anew tells it on
+#   the button its focus ring is on;
 #   the upgrade question answered No through AT-SPI ends the program and leaves the flash as it was;
 #   answered Yes, the progress dialog's value rises to 100.
 # Each window's tree goes to the artifacts folder (accessible-trees.txt) for review.
@@ -68,6 +69,12 @@ buttons=$(field "$question" '"|".join(c["name"] for c in w["children"] if c["rol
 xid=$(wait_window "MessageBoxDlg")
 focused=$(probe "$decliner" tab-focus "Upgrade Firmware" "$xid" 3 | tr '\n' '|')
 [ "$focused" = "Yes|No|Yes|" ] || fail "Tab on the question told the focus on: $focused"
+# Away to another program and back: the focus is told on the button the focus ring is on.
+start_program other xmessage -title "Another program" "another program"
+other_xid=$(wait_window "Another program")
+focused=$(probe "$decliner" refocus "Upgrade Firmware" "$xid" "$other_xid" | tr '\n' '|')
+kill "$other"
+[ "$focused" = "Yes|" ] || fail "back on the question, the focus was told on: $focused"
 probe "$decliner" press "Upgrade Firmware" "No"
 wait_exit "$decliner"; [ "$E2E_EXIT" -eq 0 ] || fail "declining through AT-SPI ended with $E2E_EXIT"
 [ "$(xxd -p -s $((0x0801FFC0 - 0x08000000)) -l 64 "$TARVIK_SIM_FLASH_DUMP" | tr -d '\n' | tr a-f A-F)" = "$erased" ] ||

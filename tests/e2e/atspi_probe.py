@@ -8,6 +8,8 @@ Usage: atspi_probe.py PID COMMAND [ARGS...]
                                 action; fails unless the action says it ran
   tab-focus WINDOW XID COUNT    presses Tab COUNT times on the X window XID and prints, one a
                                 line, the push buttons that AT-SPI tells got the focus
+  refocus WINDOW XID OTHER      activates the X window OTHER, then XID again, and prints the
+                                push buttons that AT-SPI tells got the focus meanwhile
   progress WINDOW [SECONDS]     follows the value of WINDOW's progress bar until it reaches its
                                 maximum or the window goes; prints each value told, one a line
 Exit status 1 with a message on stderr when what was asked for does not come in time.
@@ -216,6 +218,24 @@ def main():
                 time.sleep(0.15)
 
         listen(["object:state-changed:focused"], on_focus, 10, press_tabs)
+        print("\n".join(focused))
+    elif command == "refocus":
+        window = wait_window(pid, args[0], 20)
+        xid, other = args[1], args[2]
+        focused = []
+
+        def on_focus(event):
+            if event.detail1 != 1 or event.source.getRoleName() != "push button":
+                return False
+            focused.append(event.source.name)
+            return True
+
+        def away_and_back():
+            subprocess.run(["xdotool", "windowactivate", "--sync", other], check=False)
+            time.sleep(0.3)
+            subprocess.run(["xdotool", "windowactivate", "--sync", xid], check=False)
+
+        listen(["object:state-changed:focused"], on_focus, 10, away_and_back)
         print("\n".join(focused))
     elif command == "progress":
         window = wait_window(pid, args[0], 20)
