@@ -4,6 +4,11 @@
 //   msaa-probe --desktop NAME dump HANDLE
 //       the window's client object and everything below it, one node a line, indented by depth:
 //       role<TAB>name<TAB>value<TAB>default action<TAB>states<TAB>description
+//   msaa-probe --desktop NAME check HANDLE
+//       checks that the other ways into the tree agree with accChild: accNavigate (first child,
+//       next, previous, last child) gives the same nodes in the same order, accHitTest at the
+//       middle of each node's accLocation gives that node, and accParent leads back; prints
+//       nothing and exits with 1 on the first disagreement
 //   msaa-probe --desktop NAME press HANDLE NAME
 //       the default action of the visible push button NAME below the window; exit code 1 when
 //       there is none or it is refused
@@ -185,6 +190,88 @@ IAccessible* Find(IAccessible* node, long role, const std::wstring* name) {
     return found;
 }
 
+// A node's identity for comparing objects that came different ways: its role, name and place.
+std::wstring Identity(IAccessible* node) {
+    long x = 0, y = 0, w = 0, h = 0;
+    node->accLocation(&x, &y, &w, &h, Self());
+    return std::to_wstring(Role(node)) + L"|" + Name(node) + L"|" + std::to_wstring(x) + L"," +
+           std::to_wstring(y) + L"," + std::to_wstring(w) + L"," + std::to_wstring(h);
+}
+
+IAccessible* AsAccessible(VARIANT& v) {
+    IAccessible* out = nullptr;
+    if (v.vt == VT_DISPATCH && v.pdispVal != nullptr) {
+        v.pdispVal->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&out));
+    }
+    VariantClear(&v);
+    return out;
+}
+
+// Navigation from `node` in `direction` (NAVDIR_*), from the node itself.
+IAccessible* Navigate(IAccessible* node, long direction) {
+    VARIANT end;
+    VariantInit(&end);
+    if (node->accNavigate(direction, Self(), &end) != S_OK) return nullptr;
+    return AsAccessible(end);
+}
+
+bool Check(IAccessible* node, std::string& error) {
+    const std::vector<IAccessible*> children = Children(node);
+    bool ok = true;
+    std::vector<std::wstring> expected;
+    for (IAccessible* child : children) expected.push_back(Identity(child));
+    const auto walk = [&](long first, long step, bool reversed) {
+        std::vector<std::wstring> seen;
+        IAccessible* at = Navigate(node, first);
+        while (at != nullptr && seen.size() <= expected.size()) {
+            seen.push_back(Identity(at));
+            IAccessible* next = Navigate(at, step);
+            at->Release();
+            at = next;
+        }
+        if (at != nullptr) at->Release();
+        std::vector<std::wstring> want = expected;
+        if (reversed) want.assign(expected.rbegin(), expected.rend());
+        return seen == want;
+    };
+    if (!walk(NAVDIR_FIRSTCHILD, NAVDIR_NEXT, false)) {
+        error = "first child and next differ from accChild under " + Utf8(Name(node));
+        ok = false;
+    }
+    if (ok && !walk(NAVDIR_LASTCHILD, NAVDIR_PREVIOUS, true)) {
+        error = "last child and previous differ from accChild under " + Utf8(Name(node));
+        ok = false;
+    }
+    for (IAccessible* child : children) {
+        if (!ok) break;
+        long x = 0, y = 0, w = 0, h = 0;
+        child->accLocation(&x, &y, &w, &h, Self());
+        VARIANT at;
+        VariantInit(&at);
+        IAccessible* hit = nullptr;
+        if (w > 0 && h > 0 && node->accHitTest(x + w / 2, y + h / 2, &at) == S_OK) hit = AsAccessible(at);
+        if (w > 0 && h > 0 && (hit == nullptr || Identity(hit) != Identity(child))) {
+            error = "the hit test at the middle of " + Utf8(Name(child)) + " gives another node";
+            ok = false;
+        }
+        if (hit != nullptr) hit->Release();
+        IDispatch* parent = nullptr;
+        IAccessible* back = nullptr;
+        if (ok && child->get_accParent(&parent) == S_OK && parent != nullptr) {
+            parent->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&back));
+            parent->Release();
+        }
+        if (ok && (back == nullptr || Identity(back) != Identity(node))) {
+            error = "the parent of " + Utf8(Name(child)) + " is not the node above it";
+            ok = false;
+        }
+        if (back != nullptr) back->Release();
+        if (ok) ok = Check(child, error);
+    }
+    for (IAccessible* child : children) child->Release();
+    return ok;
+}
+
 IAccessible* ClientOf(HWND window) {
     IAccessible* client = nullptr;
     if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
@@ -274,6 +361,7 @@ bool ParseHandle(const wchar_t* text, HWND& window) {
 int Usage() {
     Write(STD_ERROR_HANDLE,
           "usage: msaa-probe [--desktop NAME] dump HANDLE\n"
+          "       msaa-probe [--desktop NAME] check HANDLE\n"
           "       msaa-probe [--desktop NAME] press HANDLE NAME\n"
           "       msaa-probe [--desktop NAME] focus HANDLE COUNT SECONDS\n"
           "       msaa-probe [--desktop NAME] progress HANDLE SECONDS\n");
@@ -305,6 +393,9 @@ int wmain(int argc, wchar_t** argv) {
         std::string out;
         Dump(client, 0, out);
         Write(STD_OUTPUT_HANDLE, out);
+    } else if (command == L"check" && left == 0) {
+        std::string error;
+        if (!Check(client, error)) status = Fail(error);
     } else if (command == L"press" && left == 1) {
         const std::wstring name = args[0];
         IAccessible* button = Find(client, ROLE_SYSTEM_PUSHBUTTON, &name);
