@@ -587,7 +587,7 @@ bool AnswerGetObject(LayoutWindow& window, HWND, WPARAM wParam, LPARAM lParam, L
     if (static_cast<LONG>(lParam) != static_cast<LONG>(OBJID_CLIENT)) return false;
     // Marshalling the object needs COM on this thread; an apartment the program made already is
     // kept as it is.
-    static const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) || true;
+    static const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     (void)com;
     auto* object = new Accessible(window.handle(), nullptr);
     result = LresultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(object));
