@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/accessibility.h"
 #include "kit/attribute_table.h"
 #include "kit/backend.h"
 #include "kit/control_registry.h"
@@ -21,7 +22,10 @@ int Extent(std::u16string_view value) { return std::clamp(ReadInt(value), 0, kMa
 }  // namespace
 
 Control::~Control() {
-    if (window_ != nullptr) window_->forgetControl(this);
+    if (window_ != nullptr) {
+        NotifyAccessibility(window_, this, AccessibleEvent::ControlGone);
+        window_->forgetControl(this);
+    }
 }
 
 std::u16string Control::className() const { return u"Control"; }
@@ -150,8 +154,24 @@ Control* Control::findControlAt(Point point) {
 
 void Control::setText(const std::u16string& text) {
     if (text == text_) return;
+    const bool wasNode = IsAccessibleNode(*this);
     text_ = text;
     invalidate();
+    // A label without text is no node: gaining or losing its text changes the tree.
+    if (wasNode != IsAccessibleNode(*this)) {
+        NotifyAccessibility(window_, this, AccessibleEvent::StructureChanged);
+    } else if (accessibleName_.empty()) {
+        NotifyAccessibility(window_, this, AccessibleEvent::NameChanged);
+    }
+}
+
+void Control::setAccessibleName(const std::u16string& name) {
+    if (name == accessibleName_) return;
+    const bool wasNode = IsAccessibleNode(*this);
+    accessibleName_ = name;
+    NotifyAccessibility(window_, this,
+                        wasNode != IsAccessibleNode(*this) ? AccessibleEvent::StructureChanged
+                                                           : AccessibleEvent::NameChanged);
 }
 
 void Control::setFixedWidth(int width) {
@@ -173,12 +193,14 @@ void Control::setVisible(bool visible) {
     visible_ = visible;
     if (!visible_ && window_ != nullptr) window_->controlHidden(this);
     needLayout();
+    NotifyAccessibility(window_, this, AccessibleEvent::StructureChanged);
 }
 
 void Control::setEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
     invalidate();
+    NotifyAccessibility(window_, this, AccessibleEvent::StateChanged);
 }
 
 void Control::setBkColor(std::uint32_t argb) {

@@ -81,6 +81,9 @@ public:
     void setName(const std::u16string& name) { name_ = name; }
     const std::u16string& text() const { return text_; }
     virtual void setText(const std::u16string& text);
+    // What assistive technology calls the control (accessibility.h); empty: its text.
+    const std::u16string& accessibleName() const { return accessibleName_; }
+    void setAccessibleName(const std::u16string& name);
 
     int fixedWidth() const { return fixedWidth_; }
     int fixedHeight() const { return fixedHeight_; }
@@ -153,6 +156,7 @@ private:
     Rect pos_;
     std::u16string name_;
     std::u16string text_;
+    std::u16string accessibleName_;
     int fixedWidth_ = 0;
     int fixedHeight_ = 0;
     bool visible_ = true;

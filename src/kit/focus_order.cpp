@@ -57,4 +57,10 @@ Control* NextTabStop(Control* root, const Rect& captionBand, const Control* from
     return stops[forward ? (index + 1) % count : (index + count - 1) % count];
 }
 
+bool IsTabStop(Control* root, const Rect& captionBand, const Control* control) {
+    std::vector<Control*> stops;
+    CollectStops(root, captionBand, stops);
+    return control != nullptr && std::find(stops.begin(), stops.end(), control) != stops.end();
+}
+
 }  // namespace tarvik::kit

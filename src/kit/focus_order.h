@@ -17,5 +17,7 @@ class Control;
 // focus that is no stop, forward gives the first stop and backward the last. nullptr when the
 // window has no stop at all.
 Control* NextTabStop(Control* root, const Rect& captionBand, const Control* from, bool forward);
+// Whether Tab reaches `control` in the window whose root is `root`.
+bool IsTabStop(Control* root, const Rect& captionBand, const Control* control);
 
 }  // namespace tarvik::kit

@@ -1,5 +1,6 @@
 #include "kit/input_dispatcher.h"
 
+#include "kit/accessibility.h"
 #include "kit/control.h"
 #include "kit/input_messages.h"
 #include "kit/layout_window.h"
@@ -125,12 +126,17 @@ void InputDispatcher::setFocus(Control* control) {
     focused_ = control;
     send(old, EventType::KillFocus, Point{}, 0, 0);
     if (focused_ == control) send(focused_, EventType::SetFocus, Point{}, 0, 0);
+    // Told after the control's own handling, so that what it shows and what is told agree.
+    if (focused_ == control) NotifyAccessibility(&window_, focused_, AccessibleEvent::FocusMoved);
 }
 
 void InputDispatcher::forgetWithin(const Control* control) {
     if (IsWithin(hot_, control)) hot_ = nullptr;
     if (IsWithin(captured_, control)) captured_ = nullptr;
-    if (IsWithin(focused_, control)) focused_ = nullptr;
+    if (IsWithin(focused_, control)) {
+        focused_ = nullptr;
+        NotifyAccessibility(&window_, nullptr, AccessibleEvent::FocusMoved);
+    }
 }
 
 void InputDispatcher::reset() {

@@ -212,6 +212,7 @@ WindowHandle LayoutWindow::createFromDocument(LayoutDocument document, WindowHan
     if (root_ != nullptr) PreparePictures(*root_, backend_ != nullptr ? backend_->scale() : 1.0);
     // Without a native window (the system refused one) the window lives on unseen: every use of
     // the native window asks whether there is one.
+    nativeTitle_ = windowName;
     if (backend_ != nullptr) {
         backend_->setTitle(windowName);
         backend_->setSizes(attributes_.size, attributes_.minimumSize);
@@ -231,6 +232,19 @@ void LayoutWindow::show() {
     if (backend_ == nullptr || !alive_) return;
     backend_->showNormal();
     backend_->activate();
+    NotifyAccessibility(this, nullptr, AccessibleEvent::WindowShown);
+}
+
+void LayoutWindow::setAccessibleName(const std::u16string& name) {
+    if (name == accessibleName_) return;
+    accessibleName_ = name;
+    NotifyAccessibility(this, nullptr, AccessibleEvent::NameChanged);
+}
+
+void LayoutWindow::setAccessibleDescription(const std::u16string& description) {
+    if (description == accessibleDescription_) return;
+    accessibleDescription_ = description;
+    NotifyAccessibility(this, nullptr, AccessibleEvent::DescriptionChanged);
 }
 
 void LayoutWindow::close(int result) {

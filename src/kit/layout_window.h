@@ -5,8 +5,10 @@
 #include <unordered_map>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "kit/accessibility.h"
 #include "kit/control.h"
 #include "kit/control_timers.h"
 #include "kit/font_list.h"
@@ -133,6 +135,18 @@ public:
     // The kit window with this handle, or nullptr.
     static LayoutWindow* fromHandle(WindowHandle handle);
 
+    // ---- What assistive technology is told of the window (accessibility.h). The window's own
+    // class sets what the kit cannot derive: a box's name is its visible title, not the native
+    // window's name; an empty name falls back to the native title.
+    const std::u16string& nativeTitle() const { return nativeTitle_; }
+    const std::u16string& accessibleName() const { return accessibleName_; }
+    void setAccessibleName(const std::u16string& name);
+    const std::u16string& accessibleDescription() const { return accessibleDescription_; }
+    void setAccessibleDescription(const std::u16string& description);
+    // An unset role is Dialog for an owned window, Window otherwise.
+    std::optional<AccessibleRole> accessibleRole() const { return accessibleRole_; }
+    void setAccessibleRole(AccessibleRole role) { accessibleRole_ = role; }
+
     // ---- The control tree.
     Control* root() const { return root_.get(); }
     // The first control of that name in document order, or nullptr.
@@ -216,6 +230,10 @@ private:
     bool layoutPending_ = false;
     bool focusCues_ = false;
     ModalState* modal_ = nullptr;
+    std::u16string nativeTitle_;
+    std::u16string accessibleName_;
+    std::u16string accessibleDescription_;
+    std::optional<AccessibleRole> accessibleRole_;
 };
 
 }  // namespace tarvik::kit

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "kit/accessibility.h"
 #include "kit/attribute_table.h"
 #include "kit/control_registry.h"
 #include "kit/notation.h"
@@ -50,8 +51,10 @@ void Progress::setMaximum(int max) {
 }
 
 void Progress::setValue(int value) {
+    if (value == value_) return;
     value_ = value;
     invalidate();
+    NotifyAccessibility(window(), this, AccessibleEvent::ValueChanged);
 }
 
 void Progress::setHorizontal(bool horizontal) {

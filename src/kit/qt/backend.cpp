@@ -30,6 +30,7 @@
 #include "kit/image_description.h"
 #include "kit/qt/image_cache.h"
 #include "kit/layout_window.h"
+#include "kit/qt/accessibility.h"
 #include "platform/qt/message_router.h"
 #include "kit/qt/painter.h"
 #include "kit/qt/services.h"
@@ -113,6 +114,7 @@ void SetClipboardText(std::u16string_view text) {
 
 WindowBackend* CreateWindowBackend(LayoutWindow& window, WindowBackend* owner,
                                    std::u16string_view className) {
+    EnsureQtAccessibility();
     return new WindowHost(&window, static_cast<WindowHost*>(owner), className);
 }
 

@@ -6,6 +6,7 @@
 #include "kit/input_messages.h"
 #include "kit/layout_window.h"
 #include "kit/win/gdiplus_painter.h"
+#include "kit/win/accessibility.h"
 #include "kit/win/window.h"
 #include "kit/win/window_host.h"
 #include "kit/window_backend.h"
@@ -137,6 +138,12 @@ private:
     void layoutDue() override {
         if (window_ != nullptr) window_->applyPendingLayout();
     }
+    bool getObject(WPARAM wParam, LPARAM lParam, LRESULT& result) override {
+        return window_ != nullptr && win::AnswerGetObject(*window_, handle(), wParam, lParam, result);
+    }
+    void focusTaken() override {
+        if (window_ != nullptr) win::TellFocusAfterActivation(*window_);
+    }
     void releaseDue() override { delete this; }
     void nativeDestroyed() override {
         // Destroyed by the system (its owner went first): the layout window lets go of it, and
@@ -154,6 +161,7 @@ private:
 // Every layout window is of the one window class of the host (window_host.cpp): what tells the
 // windows apart for the user and for tools is their title.
 WindowBackend* CreateWindowBackend(LayoutWindow& window, WindowBackend* owner, std::u16string_view) {
+    win::EnsureWinAccessibility();
     const HWND ownerHandle =
         owner != nullptr ? static_cast<WinWindowBackend*>(owner)->handle() : nullptr;
     auto* backend = new WinWindowBackend(window, ownerHandle);

@@ -252,6 +252,14 @@ LRESULT WinWindowHost::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_CLOSE: hosted_.closeRequested(); return 0;
+        case WM_SETFOCUS:
+            hosted_.focusTaken();
+            break;
+        case WM_GETOBJECT: {
+            LRESULT result = 0;
+            if (hosted_.getObject(wParam, lParam, result)) return result;
+            break;
+        }
         case WM_MOUSEWHEEL:
             // The wheel's point is on the screen, as the kit takes it (it maps it itself).
             hosted_.input(message, wParam, lParam);

@@ -47,6 +47,10 @@ public:
     // The system destroyed the window (not the host: its owner was destroyed first). Nothing of
     // the host may be used afterwards but its deletion.
     virtual void nativeDestroyed() {}
+    // WM_GETOBJECT: true with `result` set when the window answers for that object itself.
+    virtual bool getObject(WPARAM, LPARAM, LRESULT&) { return false; }
+    // The window took the keyboard focus (WM_SETFOCUS).
+    virtual void focusTaken() {}
 };
 
 struct HostOptions {

@@ -44,6 +44,10 @@ void CMessageBoxDlg::onInit() {
     titleLabel_ = findControl(u"TitleLabel");
     closeButton_ = findControl(u"CloseBtn");
     contentText_ = findControl(u"ContentText");
+    // For assistive technology the box is an alert named by its visible title; the native
+    // window's name stays the class's.
+    setAccessibleRole(kit::AccessibleRole::Alert);
+    if (closeButton_ != nullptr) closeButton_->setAccessibleName(u"Close");
 }
 
 void CMessageBoxDlg::notify(kit::Notification& notification) {
@@ -67,12 +71,14 @@ void CMessageBoxDlg::setTitle(std::string_view title) {
     if (titleLabel_ != nullptr) {
         titleLabel_->setText(kit::FromUtf8(title));
     }
+    setAccessibleName(kit::FromUtf8(title));
 }
 
 void CMessageBoxDlg::setText(std::string_view text) {
     if (contentText_ != nullptr) {
         contentText_->setText(kit::FromUtf8(text));
     }
+    setAccessibleDescription(kit::FromUtf8(text));
 }
 
 void CMessageBoxDlg::applyType(int type) {

@@ -45,9 +45,10 @@ void CProgressDlg::onInit() {
     contentText_ = findControl(u"ContentText");
 
     if (mode_ < 1 || mode_ > static_cast<int>(kModeTitles.size())) return;
-    if (titleLabel_ != nullptr) {
-        titleLabel_->setText(kModeTitles[static_cast<std::size_t>(mode_ - 1)]);
-    }
+    const std::u16string title = kModeTitles[static_cast<std::size_t>(mode_ - 1)];
+    if (titleLabel_ != nullptr) titleLabel_->setText(title);
+    // Assistive technology names the dialog by its visible title, not its native window's name.
+    setAccessibleName(title);
     if (contentText_ != nullptr) contentText_->setText(kWarning);
 }
 
