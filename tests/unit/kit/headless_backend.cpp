@@ -23,8 +23,8 @@ Size MeasureText(std::u16string_view text, const FontDefinition&, int width, uns
     const int lines = width > 0 ? (advance + width - 1) / width : 1;
     return Size{width > 0 && advance > width ? width : advance, 16 * (lines > 0 ? lines : 1)};
 }
-Picture FindPicture(std::u16string_view) { return Picture{}; }
-void PreparePicture(std::u16string_view) {}
+Picture FindPicture(std::u16string_view, double) { return Picture{}; }
+void PreparePicture(std::u16string_view, double) {}
 std::u16string ClipboardText() { return {}; }
 void SetClipboardText(std::u16string_view) {}
 
@@ -45,6 +45,7 @@ public:
     void setEnabled(bool enabled) override { enabled_ = enabled; }
     bool isOnScreen() const override { return shown_; }
     bool isResizable() const override { return true; }
+    double scale() const override { return 1.0; }
     Size clientSize() const override { return size_; }
     Rect frameGeometry() const override { return Rect::At(Point{0, 0}, size_); }
     Rect workArea() const override { return Rect{}; }
