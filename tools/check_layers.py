@@ -17,9 +17,10 @@ import sys
 # What each module may include besides itself. The simulated adapter is for the simulated
 # programs only: a program's entry file named *sim_main.cpp may include it too.
 LOWER = {
-    "platform": set(),
+    "hid": set(),
+    "platform": {"hid"},
     "skin": set(),
-    "inspect": set(),
+    "inspect": {"hid"},
     "link": {"platform"},
     "kit": {"platform", "skin"},
     "discovery": {"link", "platform"},
