@@ -14,6 +14,7 @@
 #include "kit/layout_window.h"
 #include "kit/qt/types.h"
 #include "kit/qt/window.h"
+#include "skin/skin_resource.h"
 
 // Shared by the kit's tests and the layout failure probe.
 namespace tarvik::kit::test {
@@ -39,7 +40,7 @@ public:
 
     std::u16string layoutFile() const override { return layoutFile_; }
     ResourceKind resourceKind() const override { return kind_; }
-    int archiveResourceId() const override { return 116; }
+    int archiveResourceId() const override { return kSkinArchiveResourceId; }
 
     // Builds the window from the layout text given at construction.
     WindowHandle build(WindowHandle owner = 0, const std::u16string& name = u"Test");

@@ -7,6 +7,7 @@
 
 #include "kit_test_support.h"
 #include "platform/resources.h"
+#include "skin/skin_resource.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ public:
     tarvik::kit::ResourceKind resourceKind() const override {
         return tarvik::kit::ResourceKind::ZipResource;
     }
-    int archiveResourceId() const override { return 116; }
+    int archiveResourceId() const override { return tarvik::kSkinArchiveResourceId; }
 };
 
 constexpr char kGood[] = "<Window size=\"20,20\"><VerticalLayout/></Window>";

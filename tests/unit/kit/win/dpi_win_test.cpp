@@ -25,25 +25,12 @@
 #include "kit/win/window.h"
 #include "kit/window_backend.h"
 #include "real_layout_checks.h"
+#include "skin_window.h"
 
 namespace tarvik::kit {
 namespace {
 
-class SkinWindow : public LayoutWindow {
-public:
-    SkinWindow(std::u16string layout, ResourceKind kind) : layout_(std::move(layout)), kind_(kind) {}
-    std::u16string layoutFile() const override { return layout_; }
-    ResourceKind resourceKind() const override { return kind_; }
-    int archiveResourceId() const override { return 116; }
-    std::unique_ptr<Control> createControl(std::u16string_view element) override {
-        if (EqualsIgnoringAsciiCase(element, u"MyProgress")) return std::make_unique<Progress>();
-        return nullptr;
-    }
-
-private:
-    std::u16string layout_;
-    ResourceKind kind_;
-};
+using layout_checks::SkinWindow;
 
 UINT ExpectedDpi() {
     const char* value = std::getenv("TARVIK_EXPECTED_DPI");

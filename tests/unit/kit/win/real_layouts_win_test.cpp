@@ -19,6 +19,7 @@
 #include "kit/window_backend.h"
 #include "platform/message_numbers.h"
 #include "real_layout_checks.h"
+#include "skin_window.h"
 
 namespace tarvik::kit {
 
@@ -29,21 +30,7 @@ void PrintTo(const Rect& r, std::ostream* os) {
 
 namespace {
 
-class SkinWindow : public LayoutWindow {
-public:
-    SkinWindow(std::u16string layout, ResourceKind kind) : layout_(std::move(layout)), kind_(kind) {}
-    std::u16string layoutFile() const override { return layout_; }
-    ResourceKind resourceKind() const override { return kind_; }
-    int archiveResourceId() const override { return 116; }
-    std::unique_ptr<Control> createControl(std::u16string_view element) override {
-        if (EqualsIgnoringAsciiCase(element, u"MyProgress")) return std::make_unique<Progress>();
-        return nullptr;
-    }
-
-private:
-    std::u16string layout_;
-    ResourceKind kind_;
-};
+using layout_checks::SkinWindow;
 
 Size ClientSize(const LayoutWindow& window) {
     RECT r{};
