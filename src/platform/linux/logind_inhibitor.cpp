@@ -59,7 +59,8 @@ std::int32_t LogindInhibitor::begin(WindowHandle, std::string* why) {
     sd_bus_set_method_call_timeout(call.bus, kCallLimitUsec);
     const int r = sd_bus_call_method(call.bus, "org.freedesktop.login1", "/org/freedesktop/login1",
                                      "org.freedesktop.login1.Manager", "Inhibit", &call.error,
-                                     &call.reply, "ssss", kWhat, kKeepAwakeOwner, kKeepAwakeReason, kMode);
+                                     &call.reply, "ssss", kWhat, kKeepAwakeOwner,
+                                     kKeepAwakeReason, kMode);
     if (r < 0) {
         *why = Describe("logind did not take the inhibitor lock", -r, &call.error);
         return -r;
