@@ -17,7 +17,8 @@ public:
     SessionEndBlock& operator=(const SessionEndBlock&) = delete;
 
 private:
-    const kit::LayoutWindow& window_;
+    // Only the Windows form uses it.
+    [[maybe_unused]] const kit::LayoutWindow& window_;
 };
 
 }  // namespace tarvik
