@@ -9,6 +9,11 @@
 // suspends or powers off in the middle leaves the adapter half-written.
 namespace tarvik {
 
+// How the hold names itself where the system shows it (logind's list of inhibitors, Windows'
+// shutdown screen).
+inline constexpr const char* kKeepAwakeOwner = "Tarvik diagnose tool";
+inline constexpr const char* kKeepAwakeReason = "Writing the adapter's firmware";
+
 class KeepAwakeService {
 public:
     virtual ~KeepAwakeService() = default;

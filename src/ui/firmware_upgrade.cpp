@@ -12,6 +12,7 @@
 #include "platform/window_messages.h"
 #include "ui/dialogs/message_box_dlg.h"
 #include "ui/dialogs/progress_dlg.h"
+#include "ui/session_end_block.h"
 
 namespace tarvik {
 
@@ -39,14 +40,21 @@ std::int32_t RunFirmwareUpgrade(WindowHandle mainWindow) {
     // A closed terminal the program was started from does not stop the write half-way.
     const HangUpHold hangUps;
     const WindowHandle dialogWindow = dialog.create(mainWindow, u"ProgressDlg");
-    // The worker reports to the dialog's window, so the window exists before the job is posted.
-    // Only the worker's notices end the dialog: a job the worker never got ends it at once, as
-    // a failure that left the adapter untouched.
-    if (!PostMessageToThread(AdapterLink.workerThread.load(), WM_LINK_UPGRADE, 0,
-                             static_cast<std::intptr_t>(dialogWindow))) {
-        dialog.close(kIdNo);
+    bool written = false;
+    {
+        // The session does not end while the dialog shows the job, from before the erase (the
+        // worker holds off sleep for the same span); the block goes before the success box.
+        const SessionEndBlock sessionEnd(dialog);
+        // The worker reports to the dialog's window, so the window exists before the job is
+        // posted. Only the worker's notices end the dialog: a job the worker never got ends it at
+        // once, as a failure that left the adapter untouched.
+        if (!PostMessageToThread(AdapterLink.workerThread.load(), WM_LINK_UPGRADE, 0,
+                                 static_cast<std::intptr_t>(dialogWindow))) {
+            dialog.close(kIdNo);
+        }
+        written = dialog.runModal() == kIdYes;
     }
-    if (dialog.runModal() == kIdYes) {
+    if (written) {
         ShowMessageBox(kUpgradeTitle, mainWindow, kUpgradeSucceededText, kMbOk);
         return kUpgradeDone;
     }

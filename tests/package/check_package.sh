@@ -54,6 +54,7 @@ grep -q '<modalias>usb:v0E3ApB370\*</modalias>' \
 dpkg-deb -f "$deb" Depends | grep -q 'qt6-wayland' || fail "the package does not depend on qt6-wayland"
 dpkg-deb -f "$deb" Depends | grep -q 'usb\.ids' || fail "the package does not depend on usb.ids (the inspector's names)"
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "the library dependencies are missing"
+dpkg-deb -f "$deb" Depends | grep -q 'libsystemd0' || fail "the package does not depend on libsystemd0 (the logind inhibitor)"
 [ "$(dpkg-deb -f "$deb" Version)" = "$(sed -n 's/^project(tarvik_diagnose VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")" ] \
     || fail "the package's version is not the project's"
 

@@ -39,6 +39,7 @@ public:
 
     bool ok() const { return host_.ok(); }
     HWND handle() const { return host_.handle(); }
+    win::WinWindowHost& host() { return host_; }
 
     // ---- WindowBackend.
     void setTitle(std::u16string_view title) override {
@@ -176,6 +177,16 @@ HWND win::HwndOf(const LayoutWindow& window) {
     // Every native window of this back end is a WinWindowBackend.
     const auto* backend = static_cast<const WinWindowBackend*>(window.nativeWindow());
     return backend != nullptr ? backend->handle() : nullptr;
+}
+
+bool win::BlockSessionEnd(const LayoutWindow& window, const std::wstring& reason) {
+    auto* backend = static_cast<WinWindowBackend*>(window.nativeWindow());
+    return backend != nullptr && backend->host().blockSessionEnd(reason);
+}
+
+void win::AllowSessionEnd(const LayoutWindow& window) {
+    auto* backend = static_cast<WinWindowBackend*>(window.nativeWindow());
+    if (backend != nullptr) backend->host().allowSessionEnd();
 }
 
 void EnsureWindowServices() {

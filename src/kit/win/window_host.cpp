@@ -223,6 +223,17 @@ void WinWindowHost::runModal(const std::function<bool()>& ended) {
     }
 }
 
+bool WinWindowHost::blockSessionEnd(const std::wstring& reason) {
+    blocksSessionEnd_ = true;
+    return window_ != nullptr && ShutdownBlockReasonCreate(window_, reason.c_str()) != FALSE;
+}
+
+void WinWindowHost::allowSessionEnd() {
+    if (!blocksSessionEnd_) return;
+    blocksSessionEnd_ = false;
+    if (window_ != nullptr) ShutdownBlockReasonDestroy(window_);
+}
+
 LRESULT WinWindowHost::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_NCCALCSIZE:
@@ -260,6 +271,9 @@ LRESULT WinWindowHost::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (hosted_.getObject(wParam, lParam, result)) return result;
             break;
         }
+        case WM_QUERYENDSESSION:
+            if (blocksSessionEnd_) return FALSE;
+            break;
         case WM_MOUSEWHEEL:
             // The wheel's point is on the screen, as the kit takes it (it maps it itself).
             hosted_.input(message, wParam, lParam);

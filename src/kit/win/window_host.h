@@ -102,6 +102,13 @@ public:
     // Hides the window and asks for HostedWindow::releaseDue() from the message loop.
     void releaseLater();
 
+    // While blocked, the window answers the system's end-of-session query (WM_QUERYENDSESSION)
+    // with "not now", and the system's shutdown screen shows `reason` beside the program
+    // (ShutdownBlockReasonCreate). Returns false when the system did not take the reason; the
+    // query is refused all the same. allowSessionEnd() lifts the block.
+    bool blockSessionEnd(const std::wstring& reason);
+    void allowSessionEnd();
+
     // Paints `dirty` (layout pixels) of the client area into `graphics`, a device surface at the
     // window's scale, as a paint of the window does.
     void render(Gdiplus::Graphics& graphics, const Rect& dirty);
@@ -125,6 +132,7 @@ private:
     HWND window_ = nullptr;
     bool layoutRequested_ = false;
     bool trackingLeave_ = false;
+    bool blocksSessionEnd_ = false;
     double scale_ = 1.0;
     int minWidth_ = 0;  // layout pixels
     int minHeight_ = 0;

@@ -10,11 +10,9 @@
 namespace tarvik {
 namespace {
 
-// What the lock holds off, and how logind shows it to the user and other programs
-// (`systemd-inhibit --list`, a desktop's "an application is preventing sleep" notice).
+// What the lock holds off; logind shows it with the owner and reason to the user and other
+// programs (`systemd-inhibit --list`, a desktop's "an application is preventing sleep" notice).
 constexpr const char* kWhat = "sleep:shutdown:idle";
-constexpr const char* kWho = "Tarvik diagnose tool";
-constexpr const char* kWhy = "Writing the adapter's firmware";
 constexpr const char* kMode = "block";
 
 // logind answers at once; a bus that does not answer within this must not delay the write long.
@@ -61,7 +59,8 @@ std::int32_t LogindInhibitor::begin(WindowHandle, std::string* why) {
     sd_bus_set_method_call_timeout(call.bus, kCallLimitUsec);
     const int r = sd_bus_call_method(call.bus, "org.freedesktop.login1", "/org/freedesktop/login1",
                                      "org.freedesktop.login1.Manager", "Inhibit", &call.error,
-                                     &call.reply, "ssss", kWhat, kWho, kWhy, kMode);
+                                     &call.reply, "ssss", kWhat, kKeepAwakeOwner,
+                                     kKeepAwakeReason, kMode);
     if (r < 0) {
         *why = Describe("logind did not take the inhibitor lock", -r, &call.error);
         return -r;

@@ -72,6 +72,7 @@ class PrivateBus:
 
     def close(self):
         self.connection.close()
+        self.daemon.stdout.close()
         for process in (self.mock, self.daemon):
             if process is not None:
                 process.kill()
@@ -123,6 +124,7 @@ class SleepHoldTest(unittest.TestCase):
             if program.poll() is None:
                 program.kill()
                 program.wait()
+            program.stderr.close()
 
     def test_the_write_is_held_from_before_the_erase_to_the_programs_end(self):
         # Before the upgrade the program reads the run status (one request) and the firmware's
@@ -152,14 +154,21 @@ class SleepHoldTest(unittest.TestCase):
                 wait_for(lambda: bus.inhibitors() == [], "the inhibitor to go")
                 with open(bus.calls) as f:
                     self.assertEqual(f.read().count(" Inhibit "), 1)
-                # Asked for before the erase; given back after the write's last step (the line
-                # saying so comes only when the program is still there to write it).
+                # Asked for before the erase; given back after the write's last step. The line
+                # saying so comes only when the program is still there to write it, and after a
+                # whole write the last step ("Writing: 100%") is the main thread's while the hold
+                # is the link worker's: there the two may come in either order.
                 steps = [("opened", "firmware upgrade: opening"), ("held", HELD),
                          ("erased", "firmware region erased"), ("last", last_step),
                          ("released", RELEASED)]
                 seen = [name for line in lines for name, words in steps if words in line]
-                expected = ["opened", "held"] + (["erased"] if erased else []) + ["last"]
-                self.assertIn(seen, (expected, expected + ["released"]), text)
+                before = ["opened", "held"] + (["erased"] if erased else [])
+                self.assertEqual(seen[:len(before)], before, text)
+                after = seen[len(before):]
+                if failed:
+                    self.assertIn(after, (["last"], ["last", "released"]), text)
+                else:
+                    self.assertIn(sorted(after), (["last"], ["last", "released"]), text)
                 bus.close()
                 self.buses.remove(bus)
 

@@ -138,6 +138,24 @@ TEST_F(WinWindowHostTest, ANewDpiMovesToTheSuggestedRectangleAndScalesTheLayout)
     EXPECT_EQ(c.GetValue(), 0xFF202020u);
 }
 
+// A window that holds off the end of the session answers the system's query with "not now"
+// until the block is lifted. Wine's ShutdownBlockReasonCreate is a stub, so whether the system
+// took the reason is not asked here; the refusal is the window's own.
+TEST_F(WinWindowHostTest, ABlockedWindowRefusesTheEndOfTheSessionUntilItIsLifted) {
+    Window window;
+    WinWindowHost host(window, HostOptions{nullptr, L"main", 120, 90, 0, 0});
+    ASSERT_TRUE(host.ok()) << GetLastError();
+    const auto answer = [&] { return SendMessageW(host.handle(), WM_QUERYENDSESSION, 0, 0); };
+    EXPECT_NE(answer(), FALSE);
+    host.blockSessionEnd(L"Writing the adapter's firmware");
+    EXPECT_EQ(answer(), FALSE);
+    EXPECT_EQ(SendMessageW(host.handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), FALSE);
+    host.allowSessionEnd();
+    EXPECT_NE(answer(), FALSE);
+    host.allowSessionEnd();
+    EXPECT_NE(answer(), FALSE);
+}
+
 TEST_F(WinWindowHostTest, RenderPaintsTheHostedWindow) {
     Window window;
     WinWindowHost host(window, HostOptions{nullptr, L"main", 120, 90, 0, 0});
