@@ -55,7 +55,6 @@ KNOWN = {
     "cli/cli_sim_main.cpp": "wmain or main: an entry per system, as cli/linux and cli/win have",
     "cli/explanations.cpp": "the systems' error codes: a table per system",
     "cli/inspect_command.cpp": "reading the report file: platform's file reading per system",
-    "cli/terminal_io.h": "the wide command line: a header in cli/win",
     "kit/skin_folder.cpp": "drive letters as roots: the back end's ProgramFolder could say",
 }
 

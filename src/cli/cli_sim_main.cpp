@@ -4,12 +4,12 @@
 
 #include <cstdio>
 
-#include "cli/terminal_io.h"
 #include "cli/terminal_program.h"
 #include "firmware/standin_gate.h"
 #include "platform/keep_awake.h"
 #include "sim/simulated_program_services.h"
 #ifdef _WIN32
+#include "cli/win/utf8_arguments.h"
 #include "platform/win/execution_state_hold.h"
 #else
 #include "platform/linux/logind_inhibitor.h"
