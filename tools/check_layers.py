@@ -52,7 +52,6 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 # what would mend it. Take a file off the list once it is mended; a file on the list that no
 # longer needs its place is reported too, so the list only shrinks.
 KNOWN = {
-    "kit/skin_folder.cpp": "drive letters as roots: the back end's ProgramFolder could say",
 }
 
 
