@@ -48,17 +48,6 @@ OS_MACRO = re.compile(r"^\s*#\s*(if|ifdef|ifndef|elif)\b.*\b(_WIN32|_WIN64|__lin
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
-# Files of the shared folders that still choose their system with the preprocessor, each with
-# what would mend it. Take a file off the list once it is mended; a file on the list that no
-# longer needs its place is reported too, so the list only shrinks.
-KNOWN = {
-    "cli/cli_sim_main.cpp": "wmain or main: an entry per system, as cli/linux and cli/win have",
-    "cli/explanations.cpp": "the systems' error codes: a table per system",
-    "cli/inspect_command.cpp": "reading the report file: platform's file reading per system",
-    "cli/terminal_io.h": "the wide command line: a header in cli/win",
-    "kit/skin_folder.cpp": "drive letters as roots: the back end's ProgramFolder could say",
-}
-
 
 def folders(rel):
     return rel.split("/")[:-1]
@@ -71,7 +60,6 @@ def os_folder(rel):
 
 def check(src):
     problems = []
-    used_known = set()
     for top, dirs, files in os.walk(src):
         dirs.sort()
         for name in sorted(files):
@@ -115,13 +103,7 @@ def check(src):
                         breaches.append(f"{where}: includes {header} of a {target_system}/ folder outside one")
                     elif target_system in FOREIGN[system]:
                         breaches.append(f"{where}: a {system}/ file includes {header}")
-            if breaches and rel in KNOWN and all("outside" in b for b in breaches):
-                used_known.add(rel)
-                continue
             problems.extend(breaches)
-    for rel in sorted(set(KNOWN) - used_known):
-        problems.append(f"src/{rel}: on the list of files still choosing a system, but no longer "
-                        "does (take it off KNOWN in tools/check_layers.py)")
     return problems
 
 

@@ -4,7 +4,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/descriptor_watcher.h"
 
@@ -56,19 +55,5 @@ class StopRequests {
     // terminate, kHangUpRequest for a hang-up), or 0 when none is waiting.
     static int Take();
 };
-
-#ifdef _WIN32
-// The command line in UTF-8, from the wide one wmain is given.
-class Utf8Arguments {
-  public:
-    Utf8Arguments(int argc, wchar_t** argv);
-    int argc() const { return static_cast<int>(pointers_.size()); }
-    char** argv() { return pointers_.data(); }
-
-  private:
-    std::vector<std::string> texts_;
-    std::vector<char*> pointers_;
-};
-#endif
 
 }  // namespace tarvik::cli

@@ -23,6 +23,7 @@
 //   CreateNestedLoop       a nested loop for modal runs (NestedLoop)
 //   QuitApplication        ends the outermost loop
 //   ProgramFolder          where a window's skin folder is looked up
+//   DriveRoot              a drive as a path's root, where the system has drives ("C:/")
 //
 // Timers (timer.h)
 //   Timer                  the class's members over the back end's own timers (Timer::Native)

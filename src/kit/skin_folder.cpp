@@ -4,22 +4,16 @@
 #include <vector>
 
 #include "kit/strings.h"
+#include "kit/window_backend.h"
 
 namespace tarvik::kit {
 namespace {
 
-// The root a path starts from: "/" (on Windows also a drive, "C:/"); empty for a relative path.
+// The root a path starts from: "/", or the drive the back end's system names ("C:/"); empty for
+// a relative path.
 std::u16string_view RootOf(std::u16string_view path) {
     if (!path.empty() && path.front() == u'/') return path.substr(0, 1);
-#ifdef _WIN32
-    const auto letter = [](char16_t c) {
-        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-    };
-    if (path.size() >= 3 && letter(path[0]) && path[1] == u':' && path[2] == u'/') {
-        return path.substr(0, 3);
-    }
-#endif
-    return {};
+    return DriveRoot(path);
 }
 
 // `path` (with "/" as its only separator) without empty and "." parts, each ".." taking the part

@@ -105,4 +105,9 @@ void QuitApplication(int code);
 // The folder the program file is in, where a window's skin folder is looked up.
 std::u16string ProgramFolder();
 
+// The drive a path (with "/" as its only separator) starts from, with its separator ("C:/"), on a
+// system whose absolute paths may start with one; empty otherwise. SkinFolderPath keeps it as the
+// path's root.
+std::u16string_view DriveRoot(std::u16string_view path);
+
 }  // namespace tarvik::kit

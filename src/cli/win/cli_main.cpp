@@ -1,8 +1,8 @@
 // tarvik-diagnose-cli.exe: the tool in the console, on the real adapter through the HID class
 // driver, the set-up services and device notifications.
 
-#include "cli/terminal_io.h"
 #include "cli/terminal_program.h"
+#include "cli/win/utf8_arguments.h"
 #include "platform/device_installation.h"
 #include "platform/device_notifications.h"
 #include "platform/hid_interface_source.h"

@@ -72,11 +72,6 @@ DWORD WINAPI ReadAnswer(void* parameter) {
 
 }  // namespace
 
-Utf8Arguments::Utf8Arguments(int argc, wchar_t** argv) {
-    for (int i = 0; i < argc; ++i) texts_.push_back(Narrow(argv[i]));
-    for (std::string& text : texts_) pointers_.push_back(text.data());
-}
-
 bool RedrawsLines(Stream stream) {
     const HANDLE handle = StreamHandle(stream);
     DWORD mode = 0;

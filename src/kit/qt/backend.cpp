@@ -126,6 +126,9 @@ void QuitApplication(int code) { QCoreApplication::exit(code); }
 
 std::u16string ProgramFolder() { return ToU16String(QCoreApplication::applicationDirPath()); }
 
+// Paths on Linux have no drives.
+std::u16string_view DriveRoot(std::u16string_view) { return {}; }
+
 // ---- Qt-only accessors.
 
 QWidget* WidgetOf(const LayoutWindow& window) {

@@ -250,4 +250,14 @@ std::u16string ProgramFolder() {
     return std::u16string(path.begin(), path.end());
 }
 
+std::u16string_view DriveRoot(std::u16string_view path) {
+    const auto letter = [](char16_t c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    };
+    if (path.size() >= 3 && letter(path[0]) && path[1] == u':' && path[2] == u'/') {
+        return path.substr(0, 3);
+    }
+    return {};
+}
+
 }  // namespace tarvik::kit

@@ -72,6 +72,7 @@ void EnsureWindowServices() {}
 std::unique_ptr<NestedLoop> CreateNestedLoop() { return nullptr; }
 void QuitApplication(int) {}
 std::u16string ProgramFolder() { return u"."; }
+std::u16string_view DriveRoot(std::u16string_view) { return {}; }
 
 void FailLayout(std::u16string_view layoutFile, std::u16string_view windowName) {
     std::fprintf(stderr, "no layout %s for %s\n", ToUtf8(layoutFile).c_str(), ToUtf8(windowName).c_str());

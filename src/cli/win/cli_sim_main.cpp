@@ -1,0 +1,26 @@
+// tarvik-diagnose-cli-sim.exe: the terminal program on the simulated adapter, driven by the
+// scenario file named by TARVIK_SIM_SCENARIO. For the tests; it can reach no real adapter, since
+// the only device it opens is the simulated one.
+
+#include "cli/terminal_program.h"
+#include "cli/win/utf8_arguments.h"
+#include "firmware/standin_gate.h"
+#include "platform/keep_awake.h"
+#include "platform/win/execution_state_hold.h"
+#include "sim/simulated_program_services.h"
+
+int wmain(int argc, wchar_t** argv) {
+    tarvik::cli::Utf8Arguments args(argc, argv);
+    // The simulated program carries the stand-in firmware and may use it: --version says so.
+    tarvik::SetStandInFirmwarePermitted(true);
+    tarvik::cli::RunTerminalProgram(
+        args.argc(), args.argv(), "tarvik-diagnose-cli-sim",
+        tarvik::sim::kSimulatedInstanceLockName,
+        [](tarvik::DescriptorWatcher& watcher, std::string* error) {
+            // The write to the simulated adapter holds off sleep and shutdown as the product's
+            // does.
+            tarvik::InstallKeepAwakeService(new tarvik::ExecutionStateHold);
+            // A scenario with an error is refused before any window opens or the adapter is made.
+            return tarvik::sim::InstallSimulatedAdapterFromEnvironment(watcher, error) ? 0 : 2;
+        });
+}
