@@ -125,9 +125,18 @@ size=$(stat -c %s "$firmware")
 # button, where the screen shows it, ends it.
 start_program product env QT_SCALE_FACTOR=2 "$E2E_BIN/tarvik-diagnose"
 main=$(d_wait_window "Tarvik Manager")
-sleep 0.5
+# The window is held to the screen once it is shown: its geometry is read, and the close button
+# clicked, when two readings 0.5 s apart agree (a slow start, under ASan on a loaded machine,
+# still resizes it after the first look).
+geometry="" previous=""
+for _ in $(seq 1 20); do
+    geometry=$(d_geometry "$main")
+    [ "$geometry" = "$previous" ] && break
+    previous=$geometry
+    sleep 0.5
+done
 d_screenshot "$shots/main_at_scale_2.png"
-read -r x y w h < <(d_geometry "$main")
+read -r x y w h <<<"$geometry"
 ((x >= 0 && y >= 0 && x + w <= 1280 && y + h <= 1024)) || fail "the main window ($x $y $w $h) leaves the screen"
 if $x11; then
     wm_class=$(grep '^StartupWMClass=' "$desktop_entry" | cut -d= -f2)
