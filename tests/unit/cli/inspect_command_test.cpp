@@ -11,6 +11,7 @@
 #include "cli/console.h"
 #include "cli/inspect_command.h"
 #include "cli/outcome.h"
+#include "support/temp_folder.h"
 
 // inspect with findings and with --export: what the command line takes, what is written, and
 // that an existing file is replaced only when asked.
@@ -46,9 +47,6 @@ TEST(InspectCommandLine, ExportAndForce) {
 class InspectCommand : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tarvik-inspect-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
         // A keyboard whose configuration says it has 2 interfaces and holds 1.
         std::vector<std::uint8_t> report(64, 0x41);
         const std::vector<std::uint8_t> enumeration = {
@@ -63,14 +61,13 @@ class InspectCommand : public ::testing::Test {
             .write(reinterpret_cast<const char*>(report.data()),
                    static_cast<std::streamsize>(report.size()));
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     std::string read(const std::string& path) const {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    std::string folder_;
+    tarvik::testing::TempFolder temp_{"tarvik-inspect"};
+    std::string folder_ = temp_.path().string();
     std::string report_;
 };
 

@@ -11,6 +11,7 @@
 #include "descriptor_sets.h"
 #include "inspect/exports.h"
 #include "inspect/inspection.h"
+#include "support/temp_folder.h"
 
 // The exports read back by the tools they are made for: tshark decodes the capture, lsusb lists
 // the device umockdev makes of the description, and the recording's report descriptor lines
@@ -24,12 +25,6 @@ using testing::Report;
 
 class Exports : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char folder[] = "/tmp/tarvik-exports-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        folder_ = folder;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
 
     std::string write(const std::string& name, const std::string& content) {
         const std::string path = folder_ + "/" + name;
@@ -57,7 +52,8 @@ class Exports : public ::testing::Test {
         return out;
     }
 
-    std::string folder_;
+    tarvik::testing::TempFolder temp_{"tarvik-exports"};
+    std::string folder_ = temp_.path().string();
 };
 
 Bytes Composite() {

@@ -1,4 +1,5 @@
 #include "platform/linux/logind_inhibitor.h"
+#include "support/temp_folder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -56,9 +57,6 @@ bool WaitFor(Done done) {
 class LogindInhibitorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tarvik-logind-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
         address_ = "unix:path=" + folder_ + "/bus";
         posix_spawn_file_actions_t quiet;
         posix_spawn_file_actions_init(&quiet);
@@ -86,7 +84,6 @@ protected:
         unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
         Stop(mock_);
         Stop(daemon_);
-        std::filesystem::remove_all(folder_);
     }
 
     bool hasLogind() {
@@ -123,7 +120,8 @@ protected:
         return listed;
     }
 
-    std::string folder_;
+    tarvik::testing::TempFolder temp_{"tarvik-logind"};
+    std::string folder_ = temp_.path().string();
     std::string address_;
     pid_t daemon_ = -1;
     pid_t mock_ = -1;
