@@ -142,9 +142,13 @@ TEST_F(ReportChannelTest, CloseReleasesBothHandlesAndIsHarmlessWhenClosed) {
     openOn(peer);
     const std::vector<ReportHandle> handles = peer.openedHandles();
     ASSERT_EQ(handles.size(), 2u);
+    // By what they refer to: the system may give a closed handle's number to the next handle the
+    // process opens, a runtime's thread or lock among them.
+    const test::ReportHandleIdentity write = test::IdentifyReportHandle(handles[0]);
+    const test::ReportHandleIdentity read = test::IdentifyReportHandle(handles[1]);
     EXPECT_EQ(CloseDevice(), 0);
-    EXPECT_FALSE(test::ReportHandleIsOpen(handles[0]));
-    EXPECT_FALSE(test::ReportHandleIsOpen(handles[1]));
+    EXPECT_FALSE(test::ReportHandleStillOpen(handles[0], write));
+    EXPECT_FALSE(test::ReportHandleStillOpen(handles[1], read));
     EXPECT_EQ(AdapterLink.writeHandle, kNoReportHandle);
     EXPECT_EQ(AdapterLink.readHandle, kNoReportHandle);
     EXPECT_EQ(CloseDevice(), 0);
