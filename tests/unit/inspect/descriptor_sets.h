@@ -145,8 +145,8 @@ inline const Bytes kXInputConfiguration = {
     0x06, 0x41, 0x00, 0x01, 0x01, 0x03,                    // type 0x41
 };
 
-// A USB Audio 1.0 headset's control interface and one streaming interface (microphone), as
-// the Audio 1.0 specification's example headset lays them out: 16-bit mono at 48 kHz.
+// A USB Audio 1.0 headset's control interface and one streaming interface (microphone), laid out
+// as the USB-IF's Audio 1.0 example headset is: 16-bit mono at 48 kHz.
 inline const Bytes kHeadsetConfiguration = {
     0x09, 0x02, 0x64, 0x00, 0x02, 0x01, 0x00, 0x80, 0x32,  // configuration, 100 bytes
     0x09, 0x04, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00,  // interface 0: audio control
