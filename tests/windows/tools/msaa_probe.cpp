@@ -30,17 +30,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/wide_text.h"
+
 namespace {
 
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                        nullptr, nullptr);
-    return out;
-}
+std::string Utf8(const std::wstring& text) { return tarvik::Narrow(text); }
 
 void Write(DWORD stream, const std::string& text) {
     DWORD written = 0;

@@ -33,17 +33,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/wide_text.h"
+
 namespace {
 
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                        nullptr, nullptr);
-    return out;
-}
+std::string Utf8(const std::wstring& text) { return tarvik::Narrow(text); }
 
 // The bytes as they are: the C runtime's text mode would turn "\n" into "\r\n".
 void Write(DWORD stream, const std::string& text) {
