@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "report/linux/write_all.h"
+
 namespace tarvik::cli {
 
 const int kNotAFile = EINVAL;
@@ -39,17 +41,8 @@ int WriteNewFile(const std::string& path, const std::string& content, bool repla
     const int fd = ::open(path.c_str(),
                           O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL), 0666);
     if (fd < 0) return errno;
-    std::size_t done = 0;
-    int error = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = errno;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    iovec piece{const_cast<char*>(content.data()), content.size()};
+    int error = WriteAll(fd, &piece, 1);
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error != 0) ::unlink(path.c_str());
     return error;
