@@ -5,9 +5,10 @@ Usage: sleep_hold.py <tarvik-diagnose-cli-sim>
 
 The terminal program on the simulated adapter writes the firmware against a mock logind (the
 logind template of python-dbusmock) on a system bus of the test's own (DBUS_SYSTEM_BUS_ADDRESS).
-The program is stopped (SIGSTOP) on each line it writes, so that what logind holds when the
-support log says the hold started is read from a program that cannot move on meanwhile. Every
-wait is bounded.
+The program is stopped (SIGSTOP) on each line the test reads from it, so that what logind holds
+when the support log says the hold started is read from a program that cannot move on meanwhile;
+what the program does after the hold's line lasts long enough for it still to be holding when
+the test gets to the line. Every wait is bounded.
 """
 
 import json
@@ -133,8 +134,10 @@ class SleepHoldTest(unittest.TestCase):
             ("whole write", [], 0, True, "Writing: 100%"),
             ("800th chunk echoed wrongly", [{"exchange": 804, "kind": "bad_echo"}], 1, True,
              "failed: WriteFlash:Verify1(87,-2)"),
-            ("erase refused", [{"exchange": 4, "kind": "bad_code"}], 1, False,
-             "failed: Erase Flash:Verify(-1)"),
+            # The erase is the request after the hold's line: unanswered, it keeps the program
+            # holding for the erase's whole wait (2 s), however late the test reads the line.
+            ("erase unanswered", [{"exchange": 4, "kind": "no_answer"}], 1, False,
+             "failed: Erase Flash:Read(258)"),
         ]
         for what, faults, failed, erased, last_step in cases:
             with self.subTest(what):
