@@ -3,6 +3,10 @@
 # afterwards. The server picks a free display number itself (-displayfd), so several of these can
 # start at the same moment without taking the same display, which "xvfb-run -a" cannot promise.
 # The screen is 1280 x 1024 unless TARVIK_XVFB_SCREEN gives another (WIDTHxHEIGHTxDEPTH).
+# The command gets a session bus of its own as well, as on a desktop: without one, every Qt
+# program that asks for it (the accessibility bridge does) has libdbus start a bus through the X
+# server (dbus-launch --autolaunch), and two programs that do so at once can hold each other up
+# for the length of a D-Bus timeout.
 set -euo pipefail
 
 dir=$(mktemp -d)
@@ -28,6 +32,11 @@ done
 [ -s "$dir/display" ] || { echo "with-xvfb: the X server gave no display within 10 s" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$dir/display")"
 
+session=()
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
+    session=(dbus-run-session --)
+fi
+
 status=0
-"$@" || status=$?
+"${session[@]}" "$@" || status=$?
 exit "$status"
