@@ -77,6 +77,14 @@ class Case:
                              for node in device.nodes if node.responder]
         for log in names:
             sys.stderr.write("--- %s\n%s\n" % (log, ed.read(log)))
+        if "DISPLAY" in os.environ:
+            tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True)
+            sys.stderr.write("--- the windows on the screen\n%s\n" % (tree.stdout + tree.stderr))
+        for device in self.bed.devices:
+            for node in device.nodes:
+                if node.handler.events:
+                    sys.stderr.write("--- %s's handler\n%s\n" % (
+                        node.name, "\n".join(node.handler.events)))
 
     # --- devices
 
@@ -107,7 +115,8 @@ class Case:
         env = self.bed.environment()
         env.update({"HOME": home, "XDG_RUNTIME_DIR": home, "XDG_CONFIG_HOME": home,
                     "QT_QPA_PLATFORM": "xcb"})
-        command = [os.path.join(self.programs, "tarvik-diagnose")]
+        # The support log goes to the case's log, which a failing case shows.
+        command = [os.path.join(self.programs, "tarvik-diagnose"), "--verbose"]
         if run_udev is not None:
             command = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
                        'mount -t tmpfs tmpfs /run && mkdir /run/udev && '

@@ -75,18 +75,31 @@ class HidrawHandler(UMockdev.IoctlBase):
         self.opens = 0
         self.stuck_writes = None
         self.pending = []
+        # What the handler did, with the time since it was made: shown by a failing case.
+        self.events = []
+        self.started = time.monotonic()
+
+    def note(self, what):
+        self.events.append("[%.3f] %s" % (time.monotonic() - self.started, what))
 
     def do_handle_write(self, client):
         if self.stuck_writes is None:
             return False
+        self.note("write held")
         self.pending.append(client)
-        timer = threading.Timer(self.stuck_writes, client.complete, (-1, errno.ETIMEDOUT))
+
+        def fail():
+            client.complete(-1, errno.ETIMEDOUT)
+            self.note("write failed with ETIMEDOUT")
+
+        timer = threading.Timer(self.stuck_writes, fail)
         timer.daemon = True
         timer.start()
         return True
 
     def do_client_connected(self, client):
         self.opens += 1
+        self.note("opened")
 
     def do_handle_ioctl(self, client):
         request = client.get_request()
