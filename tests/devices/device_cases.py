@@ -222,10 +222,12 @@ class Case:
         # No hover state may differ between the two pictures: the pointer goes to a corner that
         # no window covers.
         subprocess.run(["xdotool", "mousemove", "1279", "1023"], check=True)
+        log = self.path("probe-%d-%s.log" % (len(self.logs), name))
+        self.logs.append(log)
         probe = ed.start(
             self.programs, [os.path.join(self.programs, "message_box_probe"), title, text],
-            env=dict(os.environ, QT_QPA_PLATFORM="xcb"), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
+            env=dict(os.environ, QT_QPA_PLATFORM="xcb"), stdout=open(log, "w"),
+            stderr=subprocess.STDOUT)
         try:
             expected_box = self.wait_window("MessageBoxDlg", other_than=(box,))
             # Both boxes come up centred; the probe's goes to a corner, so that neither covers
