@@ -102,6 +102,21 @@ class TerminalProgramTest : public ::testing::Test {
 
     Bytes flash() const { return ReadBytes(folder + "/flash.bin"); }
 
+    // Runs the program as nobody, in a session runtime folder that user owns: without one the
+    // program would keep its lock where all of nobody's runs keep theirs, and a run of another
+    // test tree at the same moment would be refused as a second copy.
+    void runAsNobody(ProgramSetup& s) {
+        const std::string nobodysRuntime = folder + "/runtime-nobody";
+        if (std::filesystem::create_directory(nobodysRuntime)) {
+            ASSERT_EQ(::chown(nobodysRuntime.c_str(), kNobody, kNobody), 0);
+            std::filesystem::permissions(nobodysRuntime, std::filesystem::perms::owner_all);
+        }
+        s.user = kNobody;
+        SetVariable(s, "XDG_RUNTIME_DIR=" + nobodysRuntime);
+    }
+
+    static constexpr int kNobody = 65534;
+
     TempFolder temp{"tarvik-cli"};
     std::string folder = temp.path().string();
     std::string runtime;
@@ -544,7 +559,7 @@ TEST_F(TerminalProgramTest, TheReportsDestinationIsCheckedBeforeTheAdapterIsAske
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back().substr(0, 40));
         ProgramSetup s = setup("{}", c.args);
-        s.user = 65534;  // root would be let through the folder's permissions
+        runAsNobody(s);  // root would be let through the folder's permissions
         const ProgramRun r = RunProgram(s);
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err);
@@ -571,10 +586,10 @@ TEST_F(TerminalProgramTest, TheReportsDestinationIsCheckedBeforeTheAdapterIsAske
         const std::string file = folder + "/old.txt";
         std::filesystem::remove(file);
         std::ofstream(file) << "old";
-        ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
         std::filesystem::permissions(file, e.mode);
         ProgramSetup s = setup("{}", {"report", "old.txt", "--force"});
-        s.user = 65534;
+        runAsNobody(s);
         const ProgramRun r = RunProgram(s);
         EXPECT_EQ(r.exitCode, e.exitCode) << r.err;
         if (e.exitCode != 0) {
