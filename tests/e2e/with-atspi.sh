@@ -1,30 +1,20 @@
 #!/usr/bin/env bash
 # with-atspi.sh COMMAND [ARGS...]: runs the command with an accessibility bus of its own on the
-# current X display: a private session bus, the AT-SPI bus launcher on it (which starts the
-# accessibility bus and its registry), and Qt's AT-SPI bridge switched on for the programs the
-# command starts. Everything started here is stopped afterwards, by its process id.
+# current X display and its private session bus (with-xvfb.sh gives both): the AT-SPI bus
+# launcher on the session bus (it starts the accessibility bus and its registry), and Qt's AT-SPI
+# bridge switched on for the programs the command starts. The launcher is stopped afterwards, by
+# its process id.
 set -euo pipefail
 
 : "${DISPLAY:?with-atspi needs an X display}"
+: "${DBUS_SESSION_BUS_ADDRESS:?with-atspi needs the session bus of its X server}"
 dir=$(mktemp -d)
 launcher=
-bus=
 cleanup() {
     [ -n "$launcher" ] && kill "$launcher" 2>/dev/null || true
-    [ -n "$bus" ] && kill "$bus" 2>/dev/null || true
     rm -rf "$dir"
 }
 trap cleanup EXIT
-
-dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 3>"$dir/address" 4>"$dir/pid"
-for _ in $(seq 200); do
-    if [ -s "$dir/address" ] && [ -s "$dir/pid" ]; then break; fi
-    sleep 0.05
-done
-[ -s "$dir/address" ] || { echo "with-atspi: the session bus did not start" >&2; exit 1; }
-bus=$(head -n 1 "$dir/pid")
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$dir/address")
-export DBUS_SESSION_BUS_ADDRESS
 
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$dir/launcher.log" 2>&1 &
 launcher=$!
