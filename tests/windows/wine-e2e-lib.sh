@@ -22,7 +22,10 @@
 #   key and type_text give the desktop the focus and have wine-windows.exe activate the window
 #   first, which returns once the window's program has taken the activation. A dialog activated
 #   anew gives the focus back to its control, and an edit control then selects its whole text:
-#   a second type_text into the same field replaces the first.
+#   a second type_text into the same field replaces the first. Typed keys arrive some time after
+#   xdotool has sent them, and those still on their way when the desktop takes the activation for
+#   a moment (as every activation begins) are lost: type_text returns once the control holds the
+#   text.
 #   Characters outside ASCII typed with xdotool did not arrive (xdotool types them through a key
 #   code it maps to them for the moment), so type_text refuses them.
 # - The desktop's explorer is started through `run` too: the runner lives as long as the desktop,
@@ -214,13 +217,18 @@ key() {
     xdotool key --clearmodifiers "$@"
 }
 
-# type_text WINDOW TEXT: types the text, ASCII only, into the window.
+# type_text WINDOW TEXT: types the text, ASCII only, into the window's focused control, and
+# returns once the control holds it: keys still on their way when the next key or type_text moves
+# the activation would reach another window.
 type_text() {
     if printf '%s' "$2" | LC_ALL=C grep -q '[^ -~]'; then
         fail "type_text: '$2' has characters that do not reach Wine"
     fi
-    focus "$1"
+    local handle=$1
+    [[ $handle =~ ^0x[0-9a-f]+$ ]] || handle=$(window_line "$1" | cut -f 1)
+    focus "$handle"
     xdotool type --delay 20 "$2"
+    "${E2E_WINE[@]}" wait-text "$handle" 20 "$2" || fail "the text typed into $1 did not arrive"
 }
 
 # screenshot WINDOW FILE: a picture of the whole window (frame included) for review, cut out of

@@ -10,6 +10,9 @@
 //       HANDLEs given, and prints its line; exit code 1 when none came
 //   wine-windows --desktop NAME activate HANDLE
 //       makes the window the active one, the one Wine gives the desktop's keyboard input to
+//   wine-windows --desktop NAME wait-text HANDLE SECONDS TEXT
+//       waits up to SECONDS until the control that has the keyboard focus in the window's thread
+//       holds exactly TEXT; exit code 1, with what it holds, when it did not
 //   wine-windows --desktop NAME hold SECONDS
 //       stays on the desktop for up to SECONDS (until ended): Wine closes a desktop a second after
 //       the last program on it has gone, and a script's programs come and go
@@ -176,6 +179,51 @@ int Activate(HWND window) {
     return 0;
 }
 
+// The text of the control that has the keyboard focus in the window's thread; false when no
+// control has it or its program does not answer within a second. WM_GETTEXT is carried across
+// processes (GetWindowText would read another process's window's caption only).
+bool FocusText(HWND window, std::wstring& text) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ||
+        info.hwndFocus == nullptr) {
+        return false;
+    }
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(info.hwndFocus, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000,
+                             &length)) {
+        return false;
+    }
+    text.assign(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(info.hwndFocus, WM_GETTEXT, length + 1,
+                             reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 1000,
+                             &copied)) {
+        return false;
+    }
+    text.resize(copied < length ? copied : length);
+    return true;
+}
+
+// Typed keys reach a program through Wine's desktop some time after they were sent; a script
+// waits here until they have all arrived before it moves the activation elsewhere, which would
+// hand the rest to another window.
+int WaitText(HWND window, double seconds, const std::wstring& expected) {
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+    std::wstring text;
+    bool focused = false;
+    for (;;) {
+        focused = FocusText(window, text);
+        if (focused && text == expected) return 0;
+        if (GetTickCount64() >= deadline) break;
+        Sleep(50);
+    }
+    Error(focused ? "the focused control holds \"" + Utf8(text) + "\", not \"" +
+                        Utf8(expected) + "\""
+                  : "no control of the window has the keyboard focus");
+    return 1;
+}
+
 // One argument quoted so that the C runtime's parsing of the command line gives it back
 // unchanged: backslashes are plain except before a quote, where each of them and the quote get
 // one more.
@@ -243,6 +291,7 @@ int Usage() {
     Error("usage: wine-windows [--desktop NAME] list\n"
           "       wine-windows [--desktop NAME] wait TITLE SECONDS [HANDLE...]\n"
           "       wine-windows [--desktop NAME] activate HANDLE\n"
+          "       wine-windows [--desktop NAME] wait-text HANDLE SECONDS TEXT\n"
           "       wine-windows [--desktop NAME] hold SECONDS\n"
           "       wine-windows [--desktop NAME] run PROGRAM [ARGUMENTS...]");
     return 2;
@@ -275,6 +324,11 @@ int wmain(int argc, wchar_t** argv) {
         }
     } else if (command == L"activate") {
         if (left != 1 || !ParseHandle(argv[next], window)) return Usage();
+    } else if (command == L"wait-text") {
+        if (left != 3 || !ParseHandle(argv[next], window) ||
+            !ParseSeconds(argv[next + 1], seconds)) {
+            return Usage();
+        }
     } else if (command == L"hold") {
         if (left != 1 || !ParseSeconds(argv[next], seconds)) return Usage();
     } else {
@@ -285,6 +339,7 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"list") return List();
     if (command == L"wait") return Wait(argv[next], seconds, except);
     if (command == L"activate") return Activate(window);
+    if (command == L"wait-text") return WaitText(window, seconds, argv[next + 2]);
     Sleep(static_cast<DWORD>(seconds * 1000));
     return 0;
 }
