@@ -8,7 +8,7 @@
 # The command gets a session bus of its own as well, as on a desktop: without one, every Qt
 # program that asks for it (the accessibility bridge does) has libdbus start a bus through the X
 # server (dbus-launch --autolaunch), and two programs that do so at once can hold each other up
-# for the length of a D-Bus timeout.
+# (seen: a second program's window more than 20 s late).
 set -euo pipefail
 
 dir=$(mktemp -d)

@@ -24,8 +24,8 @@
 #   anew gives the focus back to its control, and an edit control then selects its whole text:
 #   a second type_text into the same field replaces the first. Typed keys arrive some time after
 #   xdotool has sent them, and those still on their way when the desktop takes the activation for
-#   a moment (as every activation begins) are lost: type_text returns once the control holds the
-#   text.
+#   a moment (as every activation begins) can be lost: type_text returns once the control holds
+#   the text.
 #   Characters outside ASCII typed with xdotool did not arrive (xdotool types them through a key
 #   code it maps to them for the moment), so type_text refuses them.
 # - The desktop's explorer is started through `run` too: the runner lives as long as the desktop,
