@@ -80,6 +80,30 @@ key() {
     xdotool key --clearmodifiers "$@"
 }
 
+# accept_save_dialog DIALOG: presses Return in the save dialog, and once more when the dialog is
+# still shown 10 s later: on a loaded machine (under ASan) the dialog once kept the typed name
+# and did not close on the Return.
+accept_save_dialog() {
+    key "$1" Return
+    local deadline=$((SECONDS + 10))
+    while ((SECONDS < deadline)); do
+        [ "$(window_count "Save To")" -eq 0 ] && return 0
+        sleep 0.1
+    done
+    echo "the save dialog is still open 10 s after the Return: Return again" >&2
+    key "$1" Return
+}
+
+# What a failing test shows besides the programs' logs: the windows on the screen and a picture
+# of it.
+e2e_failure_details() {
+    echo "--- the windows on the screen:" >&2
+    xwininfo -root -tree >&2 2>/dev/null || true
+    if import -window root "$E2E_ARTIFACTS/failure.png" 2>/dev/null; then
+        echo "--- the screen at the failure: $E2E_ARTIFACTS/failure.png" >&2
+    fi
+}
+
 # type_text WINDOW TEXT: focuses the window and types the text.
 type_text() {
     xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"

@@ -23,7 +23,7 @@ screenshot "$dialog" "$E2E_ARTIFACTS/save_dialog.png"
 name=$(xdotool getwindowname "$dialog")
 [ "$name" = "Save To" ] || fail "the dialog is titled '$name'"
 type_text "$dialog" "$out/report.txt"
-key "$dialog" Return
+accept_save_dialog "$dialog"
 box=$(wait_window "MessageBoxDlg")
 screenshot "$box" "$E2E_ARTIFACTS/save_successfully.png"
 click "$box" 225 158
@@ -34,7 +34,7 @@ cmp "$expected" "$out/report.txt" || fail "the report is not block + data"
 start_program noext "$E2E_BIN/tarvik-diagnose-sim"
 dialog=$(wait_window "Save To")
 type_text "$dialog" "$out/plain"
-key "$dialog" Return
+accept_save_dialog "$dialog"
 box=$(wait_window "MessageBoxDlg")
 click "$box" 225 158
 wait_exit "$noext"; [ "$E2E_EXIT" -eq 0 ] || fail "saving without extension did not end with 0"
