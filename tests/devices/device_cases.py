@@ -254,6 +254,14 @@ class Case:
         target = self.path(name)
         self.type_text(dialog, target)
         self.key(dialog, "Return")
+        # On a loaded machine the dialog once kept the typed name and did not close on the
+        # Return (tests/e2e/lib.sh, accept_save_dialog): it gets the Return again.
+        deadline = time.monotonic() + 10
+        while dialog in self.windows("Save To") and time.monotonic() < deadline:
+            time.sleep(0.1)
+        if dialog in self.windows("Save To"):
+            sys.stderr.write("the save dialog is still open 10 s after the Return: Return again\n")
+            self.key(dialog, "Return")
         box = self.expect_box("Save", "Save Successfully!", "saved")
         self.click(box, OK_BUTTON)
         with open(target, "rb") as f:

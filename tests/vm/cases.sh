@@ -132,7 +132,7 @@ save_report() {
     done
     step "typing the name"
     type_text "$dialog" "$E2E_TMP/report.txt"
-    key "$dialog" Return
+    accept_save_dialog "$dialog"
     step "waiting for the outcome"
     box=$(expect_box saved)
     ok "$box"
