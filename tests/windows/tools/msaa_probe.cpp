@@ -31,15 +31,14 @@
 #include <vector>
 
 #include "platform/win/wide_text.h"
+#include "tool_basics.h"
 
 namespace {
 
-std::string Utf8(const std::wstring& text) { return tarvik::Narrow(text); }
+using tarvik::wine_tools::ParseHandle;
+using tarvik::wine_tools::Write;
 
-void Write(DWORD stream, const std::string& text) {
-    DWORD written = 0;
-    WriteFile(GetStdHandle(stream), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-}
+std::string Utf8(const std::wstring& text) { return tarvik::Narrow(text); }
 
 int Fail(const std::string& text) {
     Write(STD_ERROR_HANDLE, "msaa-probe: " + text + "\n");
@@ -339,19 +338,6 @@ bool Hook(HWND window, DWORD event) {
            nullptr;
 }
 
-bool UseDesktop(const std::wstring& desktop) {
-    HDESK handle = OpenDesktopW(desktop.c_str(), 0, FALSE, DESKTOP_READOBJECTS | DESKTOP_ENUMERATE |
-                                                               DESKTOP_HOOKCONTROL);
-    return handle != nullptr && SetThreadDesktop(handle);
-}
-
-bool ParseHandle(const wchar_t* text, HWND& window) {
-    wchar_t* end = nullptr;
-    const unsigned long long value = std::wcstoull(text, &end, 0);
-    window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
-    return *text != L'\0' && *end == L'\0';
-}
-
 int Usage() {
     Write(STD_ERROR_HANDLE,
           "usage: msaa-probe [--desktop NAME] dump HANDLE\n"
@@ -366,18 +352,16 @@ int Usage() {
 
 int wmain(int argc, wchar_t** argv) {
     int next = 1;
-    std::wstring desktop;
-    if (next + 1 < argc && std::wcscmp(argv[next], L"--desktop") == 0) {
-        desktop = argv[next + 1];
-        next += 2;
-    }
+    const std::wstring desktop = tarvik::wine_tools::TakeDesktopOption(argc, argv, next);
     if (argc - next < 2) return Usage();
     const std::wstring command = argv[next];
     HWND window = nullptr;
     if (!ParseHandle(argv[next + 1], window)) return Usage();
     const int left = argc - next - 2;
     wchar_t** args = argv + next + 2;
-    if (!desktop.empty() && !UseDesktop(desktop)) return Fail("cannot use desktop" );
+    if (!desktop.empty() && !tarvik::wine_tools::UseDesktop(desktop, DESKTOP_HOOKCONTROL)) {
+        return Fail("cannot use desktop");
+    }
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return Fail("no COM");
 
     IAccessible* client = ClientOf(window);

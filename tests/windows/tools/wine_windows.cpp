@@ -37,16 +37,14 @@
 #include <vector>
 
 #include "platform/win/wide_text.h"
+#include "tool_basics.h"
 
 namespace {
 
-std::string Utf8(const std::wstring& text) { return tarvik::Narrow(text); }
+using tarvik::wine_tools::ParseHandle;
+using tarvik::wine_tools::Write;
 
-// The bytes as they are: the C runtime's text mode would turn "\n" into "\r\n".
-void Write(DWORD stream, const std::string& text) {
-    DWORD written = 0;
-    WriteFile(GetStdHandle(stream), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-}
+std::string Utf8(const std::wstring& text) { return tarvik::Narrow(text); }
 
 void Error(const std::string& text) { Write(STD_ERROR_HANDLE, "wine-windows: " + text + "\n"); }
 
@@ -89,20 +87,12 @@ std::vector<HWND> VisibleWindows() {
     return windows;
 }
 
-// Makes the named desktop this thread's, so that EnumWindows lists its windows (Wine 8's
-// EnumDesktopWindows lists none of another desktop's) and the thread counts as one of its users.
+// Makes the named desktop this thread's, so that EnumWindows lists its windows and the thread
+// counts as one of its users.
 bool UseDesktop(const std::wstring& desktop) {
-    HDESK handle = OpenDesktopW(desktop.c_str(), 0, FALSE, DESKTOP_READOBJECTS | DESKTOP_ENUMERATE);
-    if (handle != nullptr && SetThreadDesktop(handle)) return true;
+    if (tarvik::wine_tools::UseDesktop(desktop)) return true;
     Error("cannot use desktop " + Utf8(desktop) + LastError());
     return false;
-}
-
-bool ParseHandle(const wchar_t* text, HWND& window) {
-    wchar_t* end = nullptr;
-    const unsigned long long value = std::wcstoull(text, &end, 0);
-    window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
-    return *text != L'\0' && *end == L'\0';
 }
 
 bool ParseSeconds(const wchar_t* text, double& seconds) {
@@ -301,11 +291,7 @@ int Usage() {
 
 int wmain(int argc, wchar_t** argv) {
     int next = 1;
-    std::wstring desktop;
-    if (next + 1 < argc && std::wcscmp(argv[next], L"--desktop") == 0) {
-        desktop = argv[next + 1];
-        next += 2;
-    }
+    const std::wstring desktop = tarvik::wine_tools::TakeDesktopOption(argc, argv, next);
     if (next >= argc) return Usage();
     const std::wstring command = argv[next++];
     const int left = argc - next;
